@@ -1,0 +1,22 @@
+# Runs one automation script against a fresh data folder.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+get_filename_component(dir ${SCRIPT} DIRECTORY)
+get_filename_component(name ${SCRIPT} NAME_WE)
+if(EXISTS ${dir}/${name}.store.json)
+  file(COPY_FILE ${dir}/${name}.store.json ${WORK}/store.json)
+endif()
+set(extra)
+if(NOT DEFINED ENV{DISPLAY} OR "$ENV{DISPLAY}" STREQUAL "")
+  set(extra --headless)
+endif()
+file(STRINGS ${SCRIPT} first LIMIT_COUNT 1)
+if(first MATCHES "^# *window")
+  set(extra)
+endif()
+execute_process(COMMAND ${BIN} ${extra} --data-dir ${WORK} --script ${SCRIPT}
+                WORKING_DIRECTORY ${WORK}
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "script ${name} failed (exit ${rc})")
+endif()
