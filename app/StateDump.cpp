@@ -1,0 +1,121 @@
+#include "app/StateDump.h"
+
+#include "armory/GunManager.h"
+#include "armory/MergeItem.h"
+#include "armory/MergeManager.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "flow/SaveLoad.h"
+#include "gun/BulletPool.h"
+#include "gun/Gun.h"
+#include "platform/Render.h"
+#include "platform/Ui.h"
+#include "runner/PlayerController.h"
+
+using nlohmann::json;
+
+const std::vector<std::string>& AutomationUiNames() {
+    static const std::vector<std::string> names = {
+        "GoldText", "PlusGoldText", "LevelText", "BuyCaseButton", "BuyGunButton", "InventoryButton", "BattleButton",
+        "CostText", "BuyGunCostText", "BuyCaseCover", "BuyGunCover", "NewItemPanel", "EquipPartButton",
+        "NewPartFireRateText", "NewPartFireRangeText", "MergeGunLevelText", "NextGunButton", "PreviousGunButton",
+        "EquipGunButton", "InventoryGunLevelText", "IncomeUpgradeButton", "FireRateUpgradeButton", "IncomeCostText",
+        "RateCostText", "IncomeCover", "RateCover", "LevelRewardText", "NextLevelButton", "RestartButton",
+        "TutorialPanel", "BattleButtonBlock", "Ui_Menu", "Ui_Merge", "Ui_Inventory", "Ui_Game", "Ui_EndGame"};
+    return names;
+}
+
+namespace {
+
+json Vec(const pf::Vec3& v) { return json::array({v.x, v.y, v.z}); }
+
+// Visible: active in the hierarchy and no zero scale on the way up.
+bool Visible(pf::GameObject& o) {
+    if (!o.activeInHierarchy()) return false;
+    for (pf::Transform* t = &o.transform(); t; t = t->parent()) {
+        pf::Vec3 s = t->localScale();
+        if (s.x == 0.0f || s.y == 0.0f || s.z == 0.0f) return false;
+    }
+    return true;
+}
+
+json UiElement(pf::GameObject& o) {
+    json e = {{"active", o.activeSelf()}, {"visible", Visible(o)}};
+    if (auto* t = o.GetComponent<pf::UiText>()) e["text"] = t->text;
+    else if (auto* t2 = o.GetComponentInChildren<pf::UiText>()) e["text"] = t2->text;
+    else if (auto* l = o.GetComponentInChildren<pf::TextLabel>()) e["text"] = l->text;
+    return e;
+}
+
+int CountObjects(pf::Transform& t) {
+    int n = t.gameObject().destroyed() ? 0 : 1;
+    for (pf::Transform* c : t.children()) n += CountObjects(*c);
+    return n;
+}
+
+}  // namespace
+
+json DumpState(pf::Scene& scene) {
+    json d;
+    d["frame"] = scene.frameCount();
+    d["time"] = scene.time();
+    d["phase"] = GameManager::I ? GamePhaseName(GameManager::I->currentGamePhase) : "Loading";
+    d["record"] = SaveLoad::I ? json::parse(ProgressToJson(SaveLoad::I->playerProgress)) : json(nullptr);
+    d["goldCollectedThisLevel"] = GameManager::I ? GameManager::I->goldCollectedThisLevel : 0;
+    d["income"] = LevelManager::I ? LevelManager::I->income : 0;
+
+    json ui = json::object();
+    for (const auto& name : AutomationUiNames())
+        if (pf::GameObject* o = scene.Find(name)) ui[name] = UiElement(*o);
+    d["ui"] = ui;
+
+    if (LevelManager::I && LevelManager::I->playerController) {
+        PlayerController& p = *LevelManager::I->playerController;
+        d["player"] = {{"position", Vec(p.transform().position())},
+                       {"speed", p.speed},
+                       {"isFinish", p.isFinish},
+                       {"isGate", p.isGate}};
+    } else {
+        d["player"] = nullptr;
+    }
+
+    Gun* gun = GunManager::I ? GunManager::I->currentGun : nullptr;
+    if (gun) {
+        d["gun"] = {{"index", gun->gunIndex},
+                    {"fireRate", gun->fireRate},
+                    {"firePower", gun->firePower},
+                    {"fireRange", gun->fireRange},
+                    {"currentFireRate", gun->currentFireRate},
+                    {"currentFirePower", gun->currentFirePower},
+                    {"currentFireRange", gun->currentFireRange},
+                    {"isTriple", gun->isTriple},
+                    {"levels", json::array({gun->sightLevel, gun->magzineLevel, gun->supressorLevel, gun->gripLevel})}};
+    } else {
+        d["gun"] = nullptr;
+    }
+
+    json board = json::array();
+    if (MergeManager::I) {
+        const auto& slots = MergeManager::I->gridsList;
+        for (MergeItem* item : MergeManager::I->mergeItemList) {
+            json c = {{"active", item->gameObject().activeSelf()}, {"level", item->mergeIndex}, {"slot", nullptr}};
+            pf::Transform* parent = item->transform().parent();
+            for (std::size_t i = 0; i < slots.size(); ++i)
+                if (slots[i] == parent) c["slot"] = static_cast<int>(i);
+            board.push_back(c);
+        }
+    }
+    d["board"] = board;
+
+    d["bullets"] = BulletPool::I ? json{{"active", BulletPool::I->activeCount()}, {"idle", BulletPool::I->idleCount()}}
+                                 : json{{"active", 0}, {"idle", 0}};
+
+    json level = {{"template", nullptr}, {"objects", 0}};
+    if (LevelManager::I && LevelManager::I->currentLevel && !LevelManager::I->currentLevel->destroyed()) {
+        level["template"] = LevelManager::I->currentLevel->name();
+        level["objects"] = CountObjects(LevelManager::I->currentLevel->transform());
+    }
+    d["level"] = level;
+    d["objects"] = scene.objectCount();
+    return d;
+}

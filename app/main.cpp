@@ -1,0 +1,103 @@
+// armory-run: the game's program. See UsageText() in app/CommandLine.cpp for the options.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/AutoPlayer.h"
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "app/ScriptDriver.h"
+#include "content/GameContent.h"
+#include "platform/Log.h"
+#include "platform/Window.h"
+
+namespace {
+
+int Fail(const std::string& message, int code = 1) {
+    std::cerr << "armory-run: " << message << "\n";
+    return code;
+}
+
+bool ReadScript(const std::string& path, std::string& text) {
+    std::stringstream ss;
+    if (path == "-") {
+        ss << std::cin.rdbuf();
+    } else {
+        std::ifstream in(path);
+        if (!in) return false;
+        ss << in.rdbuf();
+    }
+    text = ss.str();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto parsed = ParseCommandLine(argc, argv, error);
+    if (!parsed) return Fail(error, 2);
+    Options options = *parsed;
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "armory-run " << ARMORY_VERSION << "\n";
+        return 0;
+    }
+
+    // Everything that can be checked is checked before the data folder is touched.
+    GameContent content;
+    try {
+        content = LoadGameContent(options.contentDir.empty() ? DefaultContentDir() : options.contentDir);
+        CheckGameContent(content);
+    } catch (const DataError& e) {
+        return Fail(e.what());
+    }
+    if (options.checkData) {
+        std::cout << "data: ok (" << content.levels.size() << " levels, " << content.tuningFile << ")\n";
+        return 0;
+    }
+
+    std::vector<ScriptCommand> script;
+    if (!options.script.empty()) {
+        std::string text;
+        if (!ReadScript(options.script, text)) return Fail("cannot read script '" + options.script + "'", 2);
+        if (!ParseScript(text, script, error)) return Fail(options.script + ": " + error, 2);
+    }
+    if (options.headless && options.script.empty() && options.autoplay == 0)
+        return Fail("nothing to run headless: give --script FILE or --autoplay N", 2);
+
+    if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataDir, ec);
+    if (ec) return Fail("cannot create the data folder '" + options.dataDir + "': " + ec.message());
+
+    pf::Log log;
+    if (!options.logFile.empty() && !log.OpenFile(options.logFile))
+        return Fail("cannot write the log file '" + options.logFile + "'");
+
+    std::unique_ptr<pf::Window> window;
+    if (!options.headless) {
+        window = pf::Window::Open(540, 960, "Armory Run", &error);
+        if (!window)
+            return Fail("cannot open a window (" + error + "); to play without one: armory-run --headless --autoplay 3");
+    }
+
+    GameApp app(options, content, log, std::move(window));
+    int code = 0;
+    if (!options.script.empty()) {
+        if (!RunScript(script, app, error)) code = Fail(options.script + ": " + error);
+    } else if (options.autoplay > 0) {
+        AutoPlayer player(app);
+        if (!player.Play(options.autoplay, std::cout, error)) code = Fail("autoplay: " + error);
+    } else {
+        app.RunInteractive();
+    }
+    if (!options.screenshot.empty() && !app.Screenshot(options.screenshot, error)) code = Fail(error);
+    app.SaveNow();
+    return code;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The game's data: data/tuning.json and the runner levels data/levels/*.json, loaded and
+// checked before any scene is built, and the two scenes made from them.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "content/LevelKinds.h"
+#include "platform/Scene.h"
+
+struct LevelTemplate {
+    std::string file;  // path as given to the loader
+    std::string id;    // file name without extension, e.g. "01-first-steps"
+    nlohmann::json json;
+};
+
+struct GameContent {
+    std::string tuningFile;
+    nlohmann::json tuning;
+    std::vector<LevelTemplate> levels;  // in play order (file names sorted)
+    LevelKindTable kinds;
+};
+
+// The data folder the build was made with (ARMORY_DATA_DIR).
+std::string DefaultContentDir();
+
+// Loads `dir`/tuning.json (or, when a content folder has none, the default one) and every
+// `dir`/levels/*.json, checking each level object against its kind. Throws DataError with a
+// message naming the file, the object and the field.
+GameContent LoadGameContent(const std::string& dir);
+
+// A template that builds a fresh copy of the level: a root named after the level's id,
+// holding every object of the file.
+pf::Prefab MakeLevelPrefab(const GameContent& content, std::size_t levelIndex);
+
+// Registers the bootstrap scene (index 0) and the game scene (index 1). `content` must
+// outlive the scene.
+void RegisterGameScenes(pf::Scene& scene, const GameContent& content);
+
+// Builds the game scene and one copy of every level in a scratch scene, so that a tuning or
+// level problem shows before the game starts. Throws DataError.
+void CheckGameContent(const GameContent& content);

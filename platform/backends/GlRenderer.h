@@ -1,0 +1,45 @@
+#pragma once
+// The OpenGL 3.3 core renderer of a scene (private to backends/).
+//
+// A frame is drawn into an offscreen multisampled target, resolved into a plain one (which
+// screenshots read back) and copied to the window. Order: sky gradient, opaque meshes
+// (grouped by primitive), translucent meshes back to front, particles, world labels, then
+// every UI canvas. Nothing in the scene is written: animator motion is an extra transform
+// applied while drawing.
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace pf {
+
+class Scene;
+class GlText;
+
+class GlRenderer {
+public:
+    // Needs the GL 3.3 context current. Null with `error` set when shaders or the font fail.
+    static std::unique_ptr<GlRenderer> Create(const std::string& fontPath, std::string* error);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Draws the scene for a drawable of width x height pixels and leaves the frame in the
+    // default framebuffer, ready to be presented.
+    void Draw(Scene& scene, int width, int height);
+    // The last drawn frame, RGBA, top row first. False before the first frame.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
+
+    struct Impl;
+
+private:
+    GlRenderer();
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pf

@@ -1,0 +1,18 @@
+#pragma once
+// A friendly character that starts its run animation when a run begins. It subscribes to
+// the phase change with itself as the owner, so one destroyed with its level copy is no
+// longer called.
+
+#include "flow/GamePhase.h"
+#include "platform/Component.h"
+#include "platform/Render.h"
+
+class FriendController : public pf::Component {
+public:
+    pf::Animator* _anmtr = nullptr;  // bool "isRun"
+
+    void OnOnGamePhaseChange(GamePhase phase);
+
+protected:
+    void Start() override;
+};
