@@ -54,6 +54,11 @@ protected:
     void OnDestroy() override;
 
 private:
-    // The steps shared by SetGun, browsing: stands off, current gun, stand on.
-    void MakeCurrent(bool refreshLabels);
+    pf::Transform* StandOf(int index) const;
+    void DeactivateStands();
+    // mergePos, the character's gun and the stand follow currentGun.
+    void ShowCurrentOnStand();
+    void MakeBrowsedGunCurrent();
+
+    std::vector<pf::Transform*> stands_;  // by gun number
 };

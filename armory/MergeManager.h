@@ -63,4 +63,14 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+
+private:
+    pf::Transform* FirstFreeSlot() const;
+    // A ray from the main camera through the pointer against `mask`.
+    bool CastFromPointer(pf::LayerMask mask, pf::RaycastHit& hit) const;
+    MergeItem* HeldItem() const;
+    // The case last opened still lies on the platform, waiting for its part to be fitted.
+    bool OpenedCaseWaiting() const;
+    // The held case back to its former position and slot.
+    void ReturnHeld();
 };

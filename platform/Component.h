@@ -86,6 +86,8 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
     bool destroyed_ = false;
+    int sequenceCount_ = 0;  // running sequences owned by this component
+    int invokeCount_ = 0;    // pending delayed calls
 };
 
 }  // namespace pf

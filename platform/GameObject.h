@@ -163,6 +163,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool pendingDestroy_ = false;
+    bool keepOnLoad_ = false;  // DontDestroyOnLoad
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::shared_ptr<GameObject>> ownedChildren_;

@@ -16,6 +16,7 @@ public:
     void SetEchoToStderr(bool echo) { echo_ = echo; }
 
     const std::deque<std::string>& recent() const { return recent_; }
+    // Number of kept lines equal to `text`.
     int Count(const std::string& text) const;
 
 private:

@@ -1,8 +1,8 @@
 #include "platform/PngWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -72,14 +72,6 @@ void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::vec
 bool Fail(std::string* error, const std::string& message) {
     if (error) *error = message;
     return false;
-}
-
-std::uint8_t Paeth(int a, int b, int c) {
-    int p = a + b - c;
-    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-    if (pb <= pc) return static_cast<std::uint8_t>(b);
-    return static_cast<std::uint8_t>(c);
 }
 
 }  // namespace
@@ -202,25 +194,9 @@ bool ReadPng(const std::string& path, int* width, int* height, std::vector<std::
     if (raw.size() != (stride + 1) * h) return Fail(error, "png: image data has the wrong size");
     std::vector<std::uint8_t> out(stride * h);
     for (std::size_t y = 0; y < h; ++y) {
-        const std::uint8_t filter = raw[y * (stride + 1)];
-        const std::uint8_t* src = &raw[y * (stride + 1) + 1];
-        std::uint8_t* row = &out[y * stride];
-        const std::uint8_t* up = y > 0 ? &out[(y - 1) * stride] : nullptr;
-        for (std::size_t x = 0; x < stride; ++x) {
-            int a = x >= 4 ? row[x - 4] : 0;
-            int b = up ? up[x] : 0;
-            int c = (up && x >= 4) ? up[x - 4] : 0;
-            int v = src[x];
-            switch (filter) {
-                case 0: break;
-                case 1: v += a; break;
-                case 2: v += b; break;
-                case 3: v += (a + b) / 2; break;
-                case 4: v += Paeth(a, b, c); break;
-                default: return Fail(error, "png: bad row filter");
-            }
-            row[x] = static_cast<std::uint8_t>(v);
-        }
+        const std::uint8_t* src = &raw[y * (stride + 1)];
+        if (src[0] != 0) return Fail(error, "png: only unfiltered rows are read");
+        std::copy_n(src + 1, stride, &out[y * stride]);
     }
     if (width) *width = static_cast<int>(w);
     if (height) *height = static_cast<int>(h);

@@ -4,7 +4,7 @@
 // The writer stores the image data in uncompressed deflate blocks (with the zlib Adler-32
 // and the chunk CRC-32 computed here), so it needs no compression library; the files are
 // larger than compressed ones but valid for every PNG reader. The reader understands what
-// the writer produces (8-bit RGBA, no interlace, stored blocks, any row filter) and checks
+// the writer produces (8-bit RGBA, no interlace, stored blocks, unfiltered rows) and checks
 // every checksum; it exists so tests can look at screenshots.
 
 #include <cstdint>

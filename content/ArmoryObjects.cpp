@@ -1,0 +1,213 @@
+// The armory table: the merge board with its nine slots, the nine cases (five level models
+// each, lids, labels, effects), the opening platform and the board's effects and feedback.
+//
+// Layout, seen from the merge camera (which looks along +z and down at the board): slot 0
+// is the far left slot, slot 8 the near right one; the opening platform lies in front of
+// the board, nearer the camera; the gun's stand stands behind it. Every object that a ray
+// must find sits on its own layer: the table top (drag), the slots (drop), the cases
+// (pick-up), the platform (opening). Slots have no child objects of their own, since a slot
+// counts as free exactly when it has no child.
+
+#include <string>
+#include <vector>
+
+#include "armory/MergeItem.h"
+#include "armory/MergeManager.h"
+#include "content/GameRefs.h"
+#include "flow/PlayerProgress.h"
+#include "platform/Feedback.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+
+namespace {
+
+constexpr int kSlotCount = 9;
+constexpr int kLevelCount = MergeItem::kTopLevel + 1;
+
+struct CaseLevelLook {
+    pf::Color color;
+    pf::Vec3 size;  // body width, height, depth
+};
+
+pf::MeshRenderer& AddMesh(pf::GameObject& object, pf::Mesh mesh, const pf::Color& color, const pf::Vec3& scale,
+                          const pf::Vec3& offset = pf::Vec3(0.0f)) {
+    auto& renderer = object.AddComponent<pf::MeshRenderer>();
+    renderer.mesh = mesh;
+    renderer.sharedMaterial = pf::MakeMaterial(color);
+    renderer.meshScale = scale;
+    renderer.meshOffset = offset;
+    return renderer;
+}
+
+pf::Collider& AddBox(pf::GameObject& object, const pf::Vec3& size, const pf::Vec3& center) {
+    auto& collider = object.AddComponent<pf::Collider>();
+    collider.shape = pf::ColliderShape::Box;
+    collider.size = size;
+    collider.center = center;
+    return collider;
+}
+
+pf::Color Darker(const pf::Color& c, float f) { return pf::Color(c.r * f, c.g * f, c.b * f, c.a); }
+
+// One level model: the body (child 0), the lid hinged at the far edge (child 1) and a latch.
+// The model is turned half round so that its own +z faces the camera: the lid's turn about
+// its own x axis then lifts it at the front and swings it away from the player.
+pf::GameObject& BuildLevelModel(pf::Scene& scene, pf::Transform& parent, int level, const CaseLevelLook& look,
+                                float lidThickness, float labelHeight, const pf::Color& latchColor,
+                                pf::GameObject*& label) {
+    pf::GameObject& model = scene.CreateObject("Level" + std::to_string(level), &parent);
+    model.transform().SetLocalEulerAngles(pf::Vec3(0.0f, 180.0f, 0.0f));
+    const pf::Vec3 s = look.size;
+
+    pf::GameObject& body = scene.CreateObject("Body", &model.transform());
+    AddMesh(body, pf::Mesh::Box, look.color, s, pf::Vec3(0.0f, s.y * 0.5f, 0.0f));
+
+    pf::GameObject& lid = scene.CreateObject("Lid", &model.transform());
+    lid.transform().SetLocalPosition(pf::Vec3(0.0f, s.y, -s.z * 0.5f));
+    const pf::Vec3 lidSize(s.x * 1.04f, lidThickness, s.z * 1.04f);
+    AddMesh(lid, pf::Mesh::Box, Darker(look.color, 0.82f), lidSize, pf::Vec3(0.0f, lidThickness * 0.5f, s.z * 0.5f));
+
+    // The level number lies on the lid and swings open with it.
+    pf::GameObject& text = scene.CreateObject("LevelLabel", &lid.transform());
+    text.transform().SetLocalPosition(pf::Vec3(0.0f, lidThickness + 0.02f, s.z * 0.5f));
+    auto& textLabel = text.AddComponent<pf::TextLabel>();
+    textLabel.text = std::to_string(level + 1);
+    textLabel.height = labelHeight;
+    label = &text;
+
+    pf::GameObject& latch = scene.CreateObject("Latch", &model.transform());
+    latch.transform().SetLocalPosition(pf::Vec3(0.0f, s.y * 0.82f, s.z * 0.5f + 0.02f));
+    AddMesh(latch, pf::Mesh::Box, latchColor, pf::Vec3(0.2f, 0.16f, 0.05f));
+    return model;
+}
+
+pf::ParticleEffect& BuildEffect(pf::Scene& scene, pf::Transform& parent, const std::string& name,
+                                const pf::Color& color, int count, float speed) {
+    pf::GameObject& object = scene.CreateObject(name, &parent);
+    auto& effect = object.AddComponent<pf::ParticleEffect>();
+    effect.color = color;
+    effect.burstCount = count;
+    effect.speed = speed;
+    return effect;
+}
+
+}  // namespace
+
+void BuildArmoryObjects(GameRefs& refs) {
+    pf::Scene& scene = *refs.scene;
+    const DataReader board = refs.tuning->Object("MergeManager");
+    const DataReader cases = refs.tuning->Object("MergeItem");
+
+    const int tableLayer = board.Int("tableLayer", 0, 31);
+    const int slotLayer = board.Int("slotLayer", 0, 31);
+    const int caseLayer = board.Int("caseLayer", 0, 31);
+    const int platformLayer = board.Int("platformLayer", 0, 31);
+    if (slotLayer == platformLayer) board.Fail("platformLayer", "must differ from slotLayer, or a drop on the platform would look for a slot there");
+    const pf::Vec3 centre = board.Vec3("boardCentre");
+    const float spacing = board.Float("slotSpacing", 0.5f, 10.0f);
+    const pf::Vec3 slotSize = board.Vec3("slotSize");
+
+    std::vector<CaseLevelLook> looks;
+    for (const DataReader& level : cases.Objects("levels")) looks.push_back({level.Color("color"), level.Vec3("size")});
+    if (looks.size() != kLevelCount) cases.Fail("levels", "needs one entry per case level (" + std::to_string(kLevelCount) + ")");
+
+    pf::GameObject& root = scene.CreateObject("MergeManager");
+    root.transform().SetPosition(centre);
+    MergeManager& manager = root.AddComponent<MergeManager>();
+    manager.dragMask = pf::LayerBit(tableLayer);
+    manager.mergeMask = pf::LayerBit(caseLayer);
+    manager.gridMask = pf::LayerBit(slotLayer);
+    manager.openMask = pf::LayerBit(platformLayer);
+    refs.mergeManager = &manager;
+
+    // The floor of the armory and the table: a solid block whose top is the board's plane.
+    const float floorDepth = board.Float("floorDepth", 0.0f, 20.0f);
+    pf::GameObject& floor = scene.CreateObject("ArmoryFloor", &root.transform());
+    floor.transform().SetLocalPosition(pf::Vec3(0.0f, -floorDepth, 0.0f));
+    const pf::Vec3 floorSize = board.Vec3("floorSize");
+    AddMesh(floor, pf::Mesh::Box, board.Color("floorColor"), floorSize, pf::Vec3(0.0f, -floorSize.y * 0.5f, 0.0f))
+        .castShadow = false;
+
+    // The table with the board on it; the inventory hides it as a whole, so the slots and
+    // the cases are its children while the board itself (and its running opening) is not.
+    const pf::Vec3 tableSize = board.Vec3("tableSize");
+    pf::GameObject& table = scene.CreateObject("MergeTable", &root.transform());
+    table.SetLayer(tableLayer);
+    const pf::Vec3 tableCentre = board.Vec3("tableOffset") + pf::Vec3(0.0f, -tableSize.y * 0.5f, 0.0f);
+    AddBox(table, tableSize, tableCentre);
+    AddMesh(table, pf::Mesh::Box, board.Color("tableColor"), tableSize, tableCentre);
+    pf::GameObject& rim = scene.CreateObject("TableRim", &table.transform());
+    AddMesh(rim, pf::Mesh::Box, board.Color("tableRimColor"), pf::Vec3(tableSize.x + 0.2f, 0.25f, tableSize.z + 0.2f),
+            tableCentre + pf::Vec3(0.0f, -tableSize.y * 0.5f + 0.125f, 0.0f));
+
+    // Slots, far row first, left to right as the camera sees them.
+    const pf::Color slotColor = board.Color("slotColor");
+    for (int i = 0; i < kSlotCount; ++i) {
+        const int row = i / 3;
+        const int column = i % 3;
+        pf::GameObject& slot = scene.CreateObject("Slot" + std::to_string(i), &table.transform());
+        slot.SetTag("Grid");
+        slot.SetLayer(slotLayer);
+        slot.transform().SetLocalPosition(
+            pf::Vec3((column - 1) * spacing, slotSize.y, (1 - row) * spacing));
+        const pf::Vec3 padCentre(0.0f, -slotSize.y * 0.5f, 0.0f);
+        AddBox(slot, slotSize, padCentre);
+        AddMesh(slot, pf::Mesh::Box, slotColor, slotSize, padCentre).castShadow = false;
+        manager.gridsList.push_back(&slot.transform());
+    }
+
+    // The opening platform: its origin is its top face, where an opened case comes to rest.
+    const float platformRadius = board.Float("platformRadius", 0.2f, 5.0f);
+    const float platformHeight = board.Float("platformHeight", 0.01f, 2.0f);
+    pf::GameObject& platform = scene.CreateObject("OpenPlatform", &root.transform());
+    platform.SetLayer(platformLayer);
+    platform.transform().SetLocalPosition(board.Vec3("platformOffset"));
+    const pf::Vec3 platformCentre(0.0f, -platformHeight * 0.5f, 0.0f);
+    AddBox(platform, pf::Vec3(platformRadius * 2.0f, platformHeight, platformRadius * 2.0f), platformCentre);
+    AddMesh(platform, pf::Mesh::HexPrism, board.Color("platformColor"),
+            pf::Vec3(platformRadius * 2.0f, platformHeight, platformRadius * 2.0f), platformCentre);
+
+    manager.caseOpenParticle = &BuildEffect(scene, root.transform(), "CaseOpenParticle", board.Color("buyEffectColor"), 18, 3.0f);
+    pf::GameObject& light = scene.CreateObject("LightHapticFeedback", &root.transform());
+    manager.LightHapticFeedback = &light.AddComponent<pf::HapticFeedback>();
+    manager.LightHapticFeedback->pattern = "light";
+    pf::GameObject& mergeFeel = scene.CreateObject("MergeFeedback", &root.transform());
+    auto& mergeFeedback = mergeFeel.AddComponent<pf::HapticFeedback>();
+    mergeFeedback.pattern = "medium";
+
+    // Spare cases wait, inactive, under the holder.
+    pf::GameObject& holder = scene.CreateObject("CaseHolder", &table.transform());
+    manager.mergeItemHolder = &holder.transform();
+    const pf::Vec3 colliderSize = cases.Vec3("colliderSize");
+    const float lidThickness = cases.Float("lidThickness", 0.01f, 1.0f);
+    const float labelHeight = cases.Float("labelHeight", 0.05f, 2.0f);
+    const pf::Color openColor = cases.Color("openEffectColor");
+    const pf::Color latchColor = cases.Color("latchColor");
+    for (int i = 0; i < kCaseCount; ++i) {
+        pf::GameObject& object = scene.CreateObject("Case" + std::to_string(i), &holder.transform());
+        object.SetTag("MergeObject");
+        object.SetLayer(caseLayer);
+        AddBox(object, colliderSize, pf::Vec3(0.0f, colliderSize.y * 0.5f, 0.0f));
+        MergeItem& item = object.AddComponent<MergeItem>();
+        item.indexOfThis = i;
+        item.MergeFeedback = &mergeFeedback;
+        for (int level = 0; level < kLevelCount; ++level) {
+            pf::GameObject* label = nullptr;
+            pf::GameObject& model = BuildLevelModel(scene, object.transform(), level, looks[level], lidThickness,
+                                                    labelHeight, latchColor, label);
+            item.caseList.push_back(&model);
+            item.boxLevelTextList.push_back(label);
+        }
+        for (int level = 0; level < kLevelCount; ++level)
+            item.mergeItemParticles.push_back(
+                &BuildEffect(scene, object.transform(), "MergeEffect" + std::to_string(level), looks[level].color, 24, 4.0f));
+        item.openingParticle = &BuildEffect(scene, object.transform(), "OpeningEffect", openColor, 30, 5.0f);
+        item.openingParticle->transform().SetLocalPosition(pf::Vec3(0.0f, looks.back().size.y, 0.0f));
+        object.SetActive(false);
+        manager.mergeItemList.push_back(&item);
+    }
+}
+
+// The board reaches the merge screen, the gun collection and the tutorials through their
+// single instances when it acts, so there is nothing to wire here.
+void LinkArmoryObjects(GameRefs& /*refs*/) {}

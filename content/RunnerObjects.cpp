@@ -1,0 +1,588 @@
+// The runner's part of the game scene (the character, the camera rig, the ground under the
+// start and the ground tool) and the runner kinds of level files (gates, enemies, friends,
+// money, the bonus, ground, the finish line and the end trigger).
+//
+// Sizes and colours come from data/tuning.json; each kind reads its look when it builds.
+// Meshes are unit primitives scaled to size: a box, sphere or cylinder of scale s spans
+// s on each axis, a capsule of scale (d, h, d) is d across and h tall.
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "armory/GunManager.h"
+#include "content/GameRefs.h"
+#include "content/LevelKinds.h"
+#include "content/RunnerPrefabs.h"
+#include "flow/LevelManager.h"
+#include "gun/BulletPool.h"
+#include "platform/Feedback.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/Tween.h"
+#include "runner/CameraController.h"
+#include "runner/EnemyController.h"
+#include "runner/FriendController.h"
+#include "runner/Gate.h"
+#include "runner/GroundSpawner.h"
+#include "runner/Money.h"
+#include "runner/MovingGate.h"
+#include "runner/PlayerController.h"
+#include "runner/SingleGate.h"
+
+namespace {
+
+using pf::Vec3;
+
+pf::GameObject& Child(pf::Scene& scene, const std::string& name, pf::Transform* parent, const Vec3& localPos = Vec3(0.0f)) {
+    pf::GameObject& go = scene.CreateObject(name, parent);
+    go.transform().SetLocalPosition(localPos);
+    return go;
+}
+
+pf::MeshRenderer& AddMesh(pf::GameObject& go, pf::Mesh mesh, const Vec3& scale, pf::MaterialPtr material,
+                          const Vec3& offset = Vec3(0.0f)) {
+    auto& r = go.AddComponent<pf::MeshRenderer>();
+    r.mesh = mesh;
+    r.meshScale = scale;
+    r.meshOffset = offset;
+    r.sharedMaterial = std::move(material);
+    return r;
+}
+
+pf::ParticleEffect& AddBurst(pf::GameObject& go, const pf::Color& color, int burst) {
+    auto& p = go.AddComponent<pf::ParticleEffect>();
+    p.color = color;
+    p.burstCount = burst;
+    return p;
+}
+
+pf::Collider& AddTrigger(pf::GameObject& go, pf::ColliderShape shape) {
+    auto& c = go.AddComponent<pf::Collider>();
+    c.shape = shape;
+    c.isTrigger = true;
+    return c;
+}
+
+// The object's name: the level's "name" when it gives one (scripts find objects by it).
+std::string NameOf(const DataReader& object, const std::string& kind) {
+    return object.Has("name") ? object.String("name") : kind;
+}
+
+pf::GameObject& Placed(const DataReader& object, LevelBuildContext& ctx, const std::string& kind) {
+    return Child(ctx.scene, NameOf(object, kind), ctx.parent, object.Vec3("position"));
+}
+
+// Slow endless turn about y of a pickup's model.
+void Spin(pf::Transform& model, float secondsPerTurn) {
+    pf::tween::RotateLocal(model, Vec3(0.0f, 360.0f, 0.0f), secondsPerTurn, pf::RotateMode::FullTurn)
+        .SetRelative()
+        .SetEase(pf::Ease::Linear)
+        .SetLoops(-1, pf::LoopType::Incremental);
+}
+
+// A capsule body with a head on top, feet at the object's origin.
+struct Figure {
+    pf::MeshRenderer* body;
+    pf::MeshRenderer* head;
+};
+Figure AddFigure(pf::Scene& scene, pf::GameObject& root, const DataReader& look) {
+    const float r = look.Float("bodyRadius", 0.05f, 5.0f);
+    const float h = look.Float("bodyHeight", 0.1f, 10.0f);
+    const float head = look.Float("headRadius", 0.05f, 5.0f);
+    auto& bodyObj = Child(scene, "Body", &root.transform(), Vec3(0.0f, h * 0.5f, 0.0f));
+    auto& body = AddMesh(bodyObj, pf::Mesh::Capsule, Vec3(2.0f * r, h, 2.0f * r), pf::MakeMaterial(look.Color("bodyColor")));
+    auto& headObj = Child(scene, "Head", &root.transform(), Vec3(0.0f, h + head * 0.8f, 0.0f));
+    auto& headMesh = AddMesh(headObj, pf::Mesh::Sphere, Vec3(2.0f * head), pf::MakeMaterial(look.Color("headColor")));
+    return {&body, &headMesh};
+}
+
+// ---------------------------------------------------------------------------- money
+
+struct MoneyLook {
+    pf::Color bill, coin;
+    Vec3 billSize;
+    float coinDiameter, spinSeconds, hoverHeight, triggerRadius, solidRadius, mass;
+
+    static MoneyLook Read(const DataReader& tuning) {
+        DataReader t = tuning.Object("Money");
+        return {t.Color("billColor"),
+                t.Color("coinColor"),
+                t.Vec3("billSize"),
+                t.Float("coinDiameter", 0.01f, 5.0f),
+                t.Float("spinSeconds", 0.1f, 60.0f),
+                t.Float("hoverHeight", 0.0f, 10.0f),
+                t.Float("triggerRadius", 0.05f, 5.0f),
+                t.Float("solidRadius", 0.05f, 5.0f),
+                t.Float("mass", 0.01f, 1000.0f)};
+    }
+};
+
+// A pickup: tag "Money", a Money component, a trigger sphere at `height` and the spinning
+// bill model around it.
+Money& BuildMoney(pf::Scene& scene, pf::GameObject& root, const MoneyLook& look, float height) {
+    root.SetTag("Money");
+    auto& money = root.AddComponent<Money>();
+    auto& trigger = AddTrigger(root, pf::ColliderShape::Sphere);
+    trigger.radius = look.triggerRadius;
+    trigger.center = Vec3(0.0f, height, 0.0f);
+    money.collidersList.push_back(&trigger);
+
+    auto& model = Child(scene, "Bill", &root.transform(), Vec3(0.0f, height, 0.0f));
+    AddMesh(model, pf::Mesh::Box, look.billSize, pf::MakeMaterial(look.bill));
+    auto& coin = Child(scene, "Coin", &model.transform(), Vec3(0.0f, 0.0f, -look.billSize.z));
+    coin.transform().SetLocalEulerAngles(Vec3(90.0f, 0.0f, 0.0f));
+    AddMesh(coin, pf::Mesh::Cylinder, Vec3(look.coinDiameter, look.billSize.z * 1.5f, look.coinDiameter),
+            pf::MakeMaterial(look.coin));
+    Spin(model.transform(), look.spinSeconds);
+    return money;
+}
+
+// ---------------------------------------------------------------------------- ground
+
+struct GroundLook {
+    float pieceLength, width, thickness, edgeWidth;
+    pf::Color toneA, toneB, edge;
+
+    static GroundLook Read(const DataReader& tuning) {
+        DataReader t = tuning.Object("GroundSpawner");
+        return {t.Float("pieceLength", 0.5f, 1000.0f), t.Float("width", 1.0f, 100.0f),
+                t.Float("thickness", 0.05f, 10.0f),    t.Float("edgeWidth", 0.0f, 10.0f),
+                t.Color("toneA"),                      t.Color("toneB"),
+                t.Color("edgeColor")};
+    }
+};
+
+// One deck piece centred on its origin along z, top face at y = 0, with lighter edges.
+pf::GameObject& BuildGroundPiece(pf::Scene& scene, pf::Transform* parent, const GroundLook& look, bool secondTone) {
+    auto& piece = Child(scene, "GroundPiece", parent);
+    piece.SetTag("Ground");
+    auto& c = piece.AddComponent<pf::Collider>();
+    c.shape = pf::ColliderShape::Box;
+    c.size = Vec3(look.width, look.thickness, look.pieceLength);
+    c.center = Vec3(0.0f, -look.thickness * 0.5f, 0.0f);
+    AddMesh(piece, pf::Mesh::Box, c.size, pf::MakeMaterial(secondTone ? look.toneB : look.toneA), c.center);
+    if (look.edgeWidth > 0.0f) {
+        auto edge = pf::MakeMaterial(look.edge);
+        for (float side : {-1.0f, 1.0f}) {
+            auto& strip = Child(scene, "Edge", &piece.transform(),
+                                Vec3(side * (look.width - look.edgeWidth) * 0.5f, 0.005f, 0.0f));
+            strip.SetTag("Ground");
+            AddMesh(strip, pf::Mesh::Box, Vec3(look.edgeWidth, 0.02f, look.pieceLength), edge);
+        }
+    }
+    return piece;
+}
+
+// ---------------------------------------------------------------------------- gates
+
+struct GateLook {
+    std::vector<std::string> typeTextList;
+    std::string defaultTypeText;
+    pf::Color green, red, post, text;
+    float width, height, depth, colliderDepth, postWidth, typeTextY, typeTextHeight, valueTextY, valueTextHeight;
+
+    static GateLook Read(const DataReader& tuning) {
+        DataReader t = tuning.Object("Gate");
+        GateLook g;
+        g.typeTextList = t.Strings("typeTextList");
+        if (g.typeTextList.size() < 3) t.Fail("typeTextList", "needs a label for each of the types 0, 1 and 2");
+        g.defaultTypeText = t.String("defaultTypeText");
+        const float alpha = t.Float("panelAlpha", 0.0f, 1.0f);
+        g.green = t.Color("greenColor");
+        g.green.a = alpha;
+        g.red = t.Color("redColor");
+        g.red.a = alpha;
+        g.post = t.Color("postColor");
+        g.text = t.Color("textColor");
+        g.width = t.Float("width", 0.1f, 20.0f);
+        g.height = t.Float("height", 0.1f, 20.0f);
+        g.depth = t.Float("depth", 0.01f, 5.0f);
+        g.colliderDepth = t.Float("colliderDepth", 0.01f, 5.0f);
+        g.postWidth = t.Float("postWidth", 0.0f, 5.0f);
+        g.typeTextY = t.Float("typeTextY", 0.0f, 20.0f);
+        g.typeTextHeight = t.Float("typeTextHeight", 0.05f, 5.0f);
+        g.valueTextY = t.Float("valueTextY", 0.0f, 20.0f);
+        g.valueTextHeight = t.Float("valueTextHeight", 0.05f, 5.0f);
+        return g;
+    }
+};
+
+// A standing gate: tag "Gate", a Gate record, a trigger across the panel, the translucent
+// panel between two posts, the type label on top and the value below.
+Gate& BuildGate(const DataReader& object, LevelBuildContext& ctx, const std::string& kind) {
+    const GateLook look = GateLook::Read(ctx.tuning);
+    pf::Scene& scene = ctx.scene;
+    pf::GameObject& root = Placed(object, ctx, kind);
+    root.SetTag("Gate");
+
+    auto& trigger = AddTrigger(root, pf::ColliderShape::Box);
+    trigger.size = Vec3(look.width, look.height, look.colliderDepth);
+    trigger.center = Vec3(0.0f, look.height * 0.5f, 0.0f);
+
+    auto& panel = Child(scene, "Panel", &root.transform(), Vec3(0.0f, look.height * 0.5f, 0.0f));
+    auto& panelMesh = AddMesh(panel, pf::Mesh::Box, Vec3(look.width, look.height, look.depth), nullptr);
+    panelMesh.castShadow = false;
+    if (look.postWidth > 0.0f) {
+        auto postMaterial = pf::MakeMaterial(look.post);
+        for (float side : {-1.0f, 1.0f}) {
+            auto& post = Child(scene, "Post", &root.transform(),
+                               Vec3(side * (look.width + look.postWidth) * 0.5f, look.height * 0.5f, 0.0f));
+            AddMesh(post, pf::Mesh::Box, Vec3(look.postWidth, look.height + look.postWidth, look.postWidth * 1.5f),
+                    postMaterial);
+        }
+    }
+    auto label = [&](const char* name, float y, float height) -> pf::TextLabel& {
+        auto& go = Child(scene, name, &root.transform(), Vec3(0.0f, y, -look.depth));
+        auto& t = go.AddComponent<pf::TextLabel>();
+        t.color = look.text;
+        t.height = height;
+        return t;
+    };
+    pf::TextLabel& typeText = label("TypeText", look.typeTextY, look.typeTextHeight);
+    typeText.text = look.defaultTypeText;
+    pf::TextLabel& valueText = label("ValueText", look.valueTextY, look.valueTextHeight);
+
+    auto& gate = root.AddComponent<Gate>();
+    gate.gateValue = object.Float("value");
+    gate.redMaterial = pf::MakeMaterial(look.red, "GateRed");
+    gate.greenMaterial = pf::MakeMaterial(look.green, "GateGreen");
+    gate.valueText = &valueText;
+    gate.typeText = &typeText;
+    gate.renderer = &panelMesh;
+    gate.gateType = object.Int("type");
+    gate.typeTextList = look.typeTextList;
+    panelMesh.sharedMaterial = gate.gateValue > 0.0f ? gate.greenMaterial : gate.redMaterial;
+    return gate;
+}
+
+void CheckGateFields(const DataReader& object) {
+    object.Int("type");
+    object.Float("value", -10000.0f, 10000.0f);
+}
+
+void CheckSlideFields(const DataReader& object) {
+    CheckGateFields(object);
+    object.Float("minValue", -10.0f, 10.0f);
+    object.Float("maxValue", -10.0f, 10.0f);
+    object.Float("time", 0.05f, 60.0f);
+}
+
+// ---------------------------------------------------------------------------- the scene's runner objects
+
+void BuildPlayer(GameRefs& refs) {
+    pf::Scene& scene = *refs.scene;
+    DataReader t = refs.tuning->Object("PlayerController");
+    const int burst = t.Int("particleBurst", 0, 500);
+
+    pf::GameObject& player = scene.CreateObject("Player");
+    player.SetTag("Player");
+    auto& body = player.AddComponent<pf::Rigidbody>();
+    body.useGravity = false;
+    body.freezeRotation = true;
+    body.mass = t.Float("mass", 0.01f, 1000.0f);
+    auto& trigger = AddTrigger(player, pf::ColliderShape::Capsule);
+    trigger.radius = t.Float("colliderRadius", 0.05f, 5.0f);
+    trigger.height = t.Float("colliderHeight", 0.1f, 10.0f);
+    trigger.center = Vec3(0.0f, trigger.height * 0.5f, 0.0f);
+
+    const float r = t.Float("bodyRadius", 0.05f, 5.0f);
+    const float h = t.Float("bodyHeight", 0.1f, 10.0f);
+    auto& model = Child(scene, "Body", &player.transform(), Vec3(0.0f, h * 0.5f, 0.0f));
+    AddMesh(model, pf::Mesh::Capsule, Vec3(2.0f * r, h, 2.0f * r), pf::MakeMaterial(t.Color("bodyColor"), "Runner"));
+
+    auto& holderParent = Child(scene, "GunHolderParent", &player.transform(), t.Vec3("gunHolderPosition"));
+    auto& holder = Child(scene, "GunHolder", &holderParent.transform());
+
+    auto& green = Child(scene, "GreenGateParticle", &player.transform(), Vec3(0.0f, h * 0.7f, 0.6f));
+    auto& red = Child(scene, "RedGateParticle", &player.transform(), Vec3(0.0f, h * 0.7f, 0.6f));
+    auto& dollar = Child(scene, "DollarCollectParticle", nullptr);
+    auto& light = Child(scene, "LightHapticFeedback", &player.transform());
+    auto& medium = Child(scene, "MediumHapticFeedback", &player.transform());
+    auto& finger = Child(scene, "Finger", &player.transform());
+    finger.SetActive(false);
+
+    auto& pc = player.AddComponent<PlayerController>();
+    pc.speed = t.Float("speed", 0.0f, 100.0f);
+    pc.sensitivity = t.Float("sensitivity", 0.0f, 1000.0f);
+    pc.gunHolderParent = &holderParent.transform();
+    pc.gunHolder = &holder.transform();
+    pc.rb = &body;
+    pc.dollarCollectParticle = &AddBurst(dollar, t.Color("collectParticleColor"), burst);
+    pc.greenGateParticle = &AddBurst(green, t.Color("greenGateParticleColor"), burst);
+    pc.redGateParticle = &AddBurst(red, t.Color("redGateParticleColor"), burst);
+    pc.LightHapticFeedback = &light.AddComponent<pf::HapticFeedback>();
+    pc.LightHapticFeedback->pattern = "light";
+    pc.MediumHapticFeedback = &medium.AddComponent<pf::HapticFeedback>();
+    pc.MediumHapticFeedback->pattern = "medium";
+    pc.finger = &finger;
+
+    refs.player = &pc;
+    refs.gunHolder = &holder.transform();
+}
+
+void BuildCameraRig(GameRefs& refs) {
+    pf::Scene& scene = *refs.scene;
+    DataReader t = refs.tuning->Object("CameraController");
+
+    pf::GameObject& rig = scene.CreateObject("CameraRig");
+    auto& gamePos = Child(scene, "GamePos", &rig.transform(), t.Vec3("runAnchorPosition"));
+    gamePos.transform().SetLocalEulerAngles(t.Vec3("runAnchorEuler"));
+    auto& mergePos = scene.CreateObject("MergePos");
+    mergePos.transform().SetPosition(t.Vec3("mergeAnchorPosition"));
+    mergePos.transform().SetEulerAngles(t.Vec3("mergeAnchorEuler"));
+    t.Vec3("armoryTableCenter");  // read by the armory's builder; checked here with the anchor
+
+    // The camera starts on the merge anchor: the title screen shows the armory behind it.
+    auto& cameraObj = Child(scene, "MainCamera", &mergePos.transform());
+    auto& camera = cameraObj.AddComponent<pf::Camera>();
+    camera.fieldOfView = t.Float("fieldOfView", 10.0f, 120.0f);
+    scene.SetMainCamera(&camera);
+
+    auto& cc = rig.AddComponent<CameraController>();
+    cc.gamePos = &gamePos.transform();
+    cc.mergePos = &mergePos.transform();
+    cc.player = &refs.player->transform();
+    cc.lerpValue = t.Float("lerpValue");
+    cc.camera = &cameraObj.transform();
+
+    refs.cameraRig = &cc;
+    refs.camera = &camera;
+}
+
+void BuildGround(GameRefs& refs) {
+    pf::Scene& scene = *refs.scene;
+    DataReader t = refs.tuning->Object("GroundSpawner");
+    const GroundLook look = GroundLook::Read(*refs.tuning);
+
+    pf::GameObject& root = scene.CreateObject("Ground");
+    root.SetTag("Ground");
+    refs.groundRoot = &root.transform();
+
+    // A wide plane under everything, so the world does not end at the deck's edges.
+    const float size = t.Float("backdropSize", 10.0f, 5000.0f);
+    const float depth = t.Float("backdropDepth", 0.01f, 100.0f);
+    auto& backdrop = Child(scene, "Backdrop", &root.transform(), Vec3(0.0f, -look.thickness - depth * 0.5f, 0.0f));
+    backdrop.SetTag("Ground");
+    auto& bc = backdrop.AddComponent<pf::Collider>();
+    bc.size = Vec3(size, depth, size);
+    AddMesh(backdrop, pf::Mesh::Box, bc.size, pf::MakeMaterial(t.Color("backdropColor")));
+
+    // The deck behind the start line, where the character stands between runs.
+    const int pieces = t.Int("startDeckPieces", 0, 100);
+    for (int i = 0; i < pieces; ++i) {
+        auto& piece = BuildGroundPiece(scene, &root.transform(), look, i % 2 == 1);
+        piece.transform().SetLocalPosition(Vec3(0.0f, 0.0f, -look.pieceLength * (static_cast<float>(i) + 0.5f)));
+    }
+
+    auto& spawnerObj = scene.CreateObject("GroundSpawner");
+    auto& spawner = spawnerObj.AddComponent<GroundSpawner>();
+    spawner.groundPartPrefab = MakeGroundPiecePrefab(*refs.tuning);
+    spawner.parent = &root.transform();
+    spawner.groundCount = t.Int("groundCount", 0, 1000);
+    spawner.zPos = t.Float("zPos");
+    spawner.zPosChangeValue = t.Float("zPosChangeValue");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------- templates
+
+pf::Prefab MakeThrownMoneyPrefab(const DataReader& tuning) {
+    const MoneyLook look = MoneyLook::Read(tuning);
+    return [look](pf::Scene& scene, pf::Transform* parent) -> pf::GameObject& {
+        pf::GameObject& root = scene.CreateObject("Money", parent);
+        auto& body = root.AddComponent<pf::Rigidbody>();
+        body.mass = look.mass;
+        body.freezeRotation = true;
+        auto& solid = root.AddComponent<pf::Collider>();
+        solid.shape = pf::ColliderShape::Sphere;
+        solid.radius = look.solidRadius;
+        Money& money = BuildMoney(scene, root, look, 0.0f);
+        money.collidersList.insert(money.collidersList.begin(), &solid);
+        return root;
+    };
+}
+
+pf::Prefab MakeGroundPiecePrefab(const DataReader& tuning) {
+    const GroundLook look = GroundLook::Read(tuning);
+    auto laid = std::make_shared<int>(0);  // alternates the tones along a row
+    return [look, laid](pf::Scene& scene, pf::Transform* parent) -> pf::GameObject& {
+        return BuildGroundPiece(scene, parent, look, (*laid)++ % 2 == 1);
+    };
+}
+
+// ---------------------------------------------------------------------------- scene part
+
+void BuildRunnerObjects(GameRefs& refs) {
+    BuildPlayer(refs);
+    BuildCameraRig(refs);
+    BuildGround(refs);
+}
+
+void LinkRunnerObjects(GameRefs& refs) {
+    // Defaults for references the flow, armory and gun builders may already have set.
+    if (refs.levelManager && !refs.levelManager->playerController) refs.levelManager->playerController = refs.player;
+    if (refs.gunManager && !refs.gunManager->playerController) refs.gunManager->playerController = refs.player;
+    if (refs.bulletPool && !refs.bulletPool->moneyPrefab) refs.bulletPool->moneyPrefab = MakeThrownMoneyPrefab(*refs.tuning);
+}
+
+// ---------------------------------------------------------------------------- level kinds
+
+void AddRunnerKinds(LevelKindTable& table) {
+    auto none = [](const DataReader&, const std::vector<std::string>&) {};
+
+    table["Gate"] = {
+        [](const DataReader& o, const std::vector<std::string>&) { CheckGateFields(o); },
+        [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+            return BuildGate(o, ctx, "Gate").gameObject();
+        }};
+
+    // A sliding gate that also carries a Gate record with the same type and value, so the
+    // character applies it like any standing gate.
+    table["SingleGate"] = {
+        [](const DataReader& o, const std::vector<std::string>&) { CheckSlideFields(o); },
+        [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+            Gate& gate = BuildGate(o, ctx, "SingleGate");
+            auto& single = gate.gameObject().AddComponent<SingleGate>();
+            single.gateValue = gate.gateValue;
+            single.redMaterial = gate.redMaterial;
+            single.greenMaterial = gate.greenMaterial;
+            single.valueText = gate.valueText;
+            single.typeText = gate.typeText;
+            single.renderer = gate.renderer;
+            single.gateType = gate.gateType;
+            single.typeTextList = gate.typeTextList;
+            single.gateParent = &ctx.parent->gameObject();
+            single.time = o.Float("time");
+            single.maxValue = o.Float("maxValue");
+            single.minValue = o.Float("minValue");
+            return gate.gameObject();
+        }};
+
+    table["MovingGate"] = {
+        [](const DataReader& o, const std::vector<std::string>&) { CheckSlideFields(o); },
+        [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+            Gate& gate = BuildGate(o, ctx, "MovingGate");
+            auto& mover = gate.gameObject().AddComponent<MovingGate>();
+            mover.minValue = o.Float("minValue");
+            mover.maxValue = o.Float("maxValue");
+            mover.time = o.Float("time");
+            return gate.gameObject();
+        }};
+
+    table["Enemy"] = {
+        [](const DataReader& o, const std::vector<std::string>&) { o.Bool("canMove", false); },
+        [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+            DataReader t = ctx.tuning.Object("EnemyController");
+            pf::GameObject& root = Placed(o, ctx, "Enemy");
+            root.SetTag("Enemy");
+            auto& anim = root.AddComponent<pf::Animator>();
+            auto& coll = AddTrigger(root, pf::ColliderShape::Capsule);
+            coll.radius = t.Float("colliderRadius", 0.05f, 5.0f);
+            coll.height = t.Float("colliderHeight", 0.1f, 10.0f);
+            coll.center = Vec3(0.0f, coll.height * 0.5f, 0.0f);
+            Figure figure = AddFigure(ctx.scene, root, t);
+            auto& fx = Child(ctx.scene, "DeathParticle", &root.transform(), Vec3(0.0f, coll.height * 0.5f, 0.0f));
+
+            auto& enemy = root.AddComponent<EnemyController>();
+            enemy.anmtr = &anim;
+            enemy.deathParticle = &AddBurst(fx, t.Color("deathParticleColor"), t.Int("particleBurst", 0, 500));
+            enemy.coll = &coll;
+            enemy.liveMaterial = figure.body->sharedMaterial;
+            enemy.deathMaterial = pf::MakeMaterial(t.Color("deathColor"), "EnemyDead");
+            enemy.renderer = figure.body;
+            enemy.canMove = o.Bool("canMove", false);
+            return root;
+        }};
+
+    table["Friend"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+                           DataReader t = ctx.tuning.Object("FriendController");
+                           pf::GameObject& root = Placed(o, ctx, "Friend");
+                           auto& anim = root.AddComponent<pf::Animator>();
+                           AddFigure(ctx.scene, root, t);
+                           root.AddComponent<FriendController>()._anmtr = &anim;
+                           return root;
+                       }};
+
+    // A pickup placed on the track hovers without a body; it is never on the ground.
+    table["Money"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+                          const MoneyLook look = MoneyLook::Read(ctx.tuning);
+                          pf::GameObject& root = Placed(o, ctx, "Money");
+                          BuildMoney(ctx.scene, root, look, look.hoverHeight);
+                          return root;
+                      }};
+
+    table["Bonus"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+                          DataReader t = ctx.tuning.Object("Money");
+                          const MoneyLook look = MoneyLook::Read(ctx.tuning);
+                          const float size = t.Float("bonusSize", 0.1f, 5.0f);
+                          pf::GameObject& root = Placed(o, ctx, "Bonus");
+                          root.SetTag("Bonus");
+                          auto& trigger = AddTrigger(root, pf::ColliderShape::Sphere);
+                          trigger.radius = size * 0.7f;
+                          trigger.center = Vec3(0.0f, look.hoverHeight + size * 0.5f, 0.0f);
+                          auto& model = Child(ctx.scene, "Orb", &root.transform(), trigger.center);
+                          AddMesh(model, pf::Mesh::Box, Vec3(size), pf::MakeMaterial(t.Color("bonusColor")));
+                          Spin(model.transform(), look.spinSeconds);
+                          auto& labelObj = Child(ctx.scene, "BonusText", &root.transform(),
+                                                 trigger.center + Vec3(0.0f, size, 0.0f));
+                          auto& label = labelObj.AddComponent<pf::TextLabel>();
+                          label.text = t.String("bonusText");
+                          label.height = size * 0.5f;
+                          return root;
+                      }};
+
+    // A straight deck from the position along +z, `length` long, in pieces of alternating
+    // tones.
+    table["Ground"] = {
+        [](const DataReader& o, const std::vector<std::string>&) { o.Float("length", 1.0f, 10000.0f); },
+        [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+            const GroundLook look = GroundLook::Read(ctx.tuning);
+            pf::GameObject& root = Placed(o, ctx, "Ground");
+            root.SetTag("Ground");
+            const int pieces = static_cast<int>(std::ceil(o.Float("length") / look.pieceLength));
+            for (int i = 0; i < pieces; ++i) {
+                auto& piece = BuildGroundPiece(ctx.scene, &root.transform(), look, i % 2 == 1);
+                piece.transform().SetLocalPosition(Vec3(0.0f, 0.0f, look.pieceLength * (static_cast<float>(i) + 0.5f)));
+            }
+            return root;
+        }};
+
+    // The finish line: a chequered strip across the track and a trigger tagged "Finish".
+    table["Finish"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+                           DataReader t = ctx.tuning.Object("GroundSpawner");
+                           const GroundLook look = GroundLook::Read(ctx.tuning);
+                           const float height = t.Float("triggerHeight", 0.5f, 50.0f);
+                           const int squares = t.Int("finishSquares", 1, 64);
+                           pf::GameObject& root = Placed(o, ctx, "Finish");
+                           root.SetTag("Finish");
+                           auto& trigger = AddTrigger(root, pf::ColliderShape::Box);
+                           trigger.size = Vec3(look.width, height, 0.5f);
+                           trigger.center = Vec3(0.0f, height * 0.5f, 0.0f);
+                           const float side = look.width / static_cast<float>(squares);
+                           pf::MaterialPtr tone[2] = {pf::MakeMaterial(t.Color("finishColorA")),
+                                                      pf::MakeMaterial(t.Color("finishColorB"))};
+                           for (int row = 0; row < 2; ++row)
+                               for (int i = 0; i < squares; ++i) {
+                                   const float x = -look.width * 0.5f + side * (static_cast<float>(i) + 0.5f);
+                                   const float z = side * (static_cast<float>(row) - 0.5f);
+                                   auto& sq = Child(ctx.scene, "Square", &root.transform(), Vec3(x, 0.01f, z));
+                                   AddMesh(sq, pf::Mesh::Box, Vec3(side, 0.02f, side), tone[(i + row) % 2]);
+                               }
+                           return root;
+                       }};
+
+    table["End"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+                        DataReader t = ctx.tuning.Object("GroundSpawner");
+                        const GroundLook look = GroundLook::Read(ctx.tuning);
+                        const float height = t.Float("triggerHeight", 0.5f, 50.0f);
+                        pf::GameObject& root = Placed(o, ctx, "End");
+                        root.SetTag("End");
+                        auto& trigger = AddTrigger(root, pf::ColliderShape::Box);
+                        trigger.size = Vec3(look.width, height, 1.0f);
+                        trigger.center = Vec3(0.0f, height * 0.5f, 0.0f);
+                        return root;
+                    }};
+}

@@ -1,0 +1,1103 @@
+#include "platform/backends/GlRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/GameObject.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+#include "platform/backends/GlText.h"
+
+namespace pf {
+namespace {
+
+// ---------------------------------------------------------------- shaders
+// GLSL 330 core, written so that a GLES 3.0 port only changes the version line.
+
+constexpr const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* kMeshFs = R"(#version 330 core
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform int uUnlit;
+uniform vec3 uLightDir;   // towards the light
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;   // start, end
+out vec4 fragColor;
+void main() {
+    vec3 color = uColor.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float diffuse = max(dot(n, uLightDir), 0.0);
+        float ambient = 0.44 + 0.12 * (n.y * 0.5 + 0.5);
+        color *= min(ambient + 0.56 * diffuse, 1.06);
+    }
+    float dist = length(vWorld - uCameraPos);
+    float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    color = mix(color, uFogColor, fog);
+    fragColor = vec4(color * uColor.a, uColor.a);
+}
+)";
+
+constexpr const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFs = R"(#version 330 core
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uHorizon;
+uniform vec3 uTop;
+uniform float uTopElevation;  // sine of the elevation seen at the top of the screen
+out vec4 fragColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+    float t = clamp(dir.y / max(uTopElevation, 0.05), 0.0, 1.0);
+    fragColor = vec4(mix(uHorizon, uTop, t), 1.0);
+}
+)";
+
+// Particles: world-space corners built on the CPU; round with a soft rim.
+constexpr const char* kSpriteVs = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vWorld = aPosition;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kSpriteFs = R"(#version 330 core
+precision highp float;
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+void main() {
+    float r = length(vUv * 2.0 - 1.0);
+    float mask = 1.0 - smoothstep(0.78, 1.0, r);
+    float dist = length(vWorld - uCameraPos);
+    float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    vec3 color = mix(vColor.rgb, uFogColor, fog);
+    float a = vColor.a * mask;
+    fragColor = vec4(color * a, a);
+}
+)";
+
+// Text: red = glyph coverage, green = glyph + outline coverage.
+constexpr const char* kTextVs = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uTransform;
+out vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = uTransform * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kTextFs = R"(#version 330 core
+precision highp float;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uFill;
+uniform vec4 uOutline;
+uniform float uOpacity;
+out vec4 fragColor;
+void main() {
+    vec2 cov = texture(uTexture, vUv).rg;
+    vec4 fill = vec4(uFill.rgb * uFill.a, uFill.a) * cov.r;
+    vec4 outline = vec4(uOutline.rgb * uOutline.a, uOutline.a) * cov.g * (1.0 - cov.r);
+    fragColor = (fill + outline) * uOpacity;
+}
+)";
+
+// UI images: rounded rectangles and the icons, as signed distances in pixels.
+constexpr const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uTransform;
+out vec2 vPixel;
+void main() {
+    vPixel = aPosition.xy;
+    gl_Position = uTransform * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kUiFs = R"(#version 330 core
+precision highp float;
+in vec2 vPixel;
+uniform vec4 uRect;       // min x, min y, max x, max y (pixels, y down)
+uniform float uRadius;    // corner radius, pixels
+uniform vec4 uColor;
+uniform int uIcon;        // 0 none, 1 lock, 2 coin, 3 hand, 4 arrow left, 5 arrow right
+uniform float uLip;       // height of a button's darker bottom edge, pixels (0: none)
+out vec4 fragColor;
+
+const vec3 kInk = vec3(0.11, 0.12, 0.16);
+
+float roundBox(vec2 p, vec2 halfSize, float r) {
+    vec2 q = abs(p) - halfSize + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+float segment(vec2 p, vec2 a, vec2 b, float r) {
+    vec2 pa = p - a, ba = b - a;
+    float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+    return length(pa - ba * h) - r;
+}
+// Coverage of the inside of a distance field whose units are `px` per pixel.
+float inside(float d, float px) { return clamp(0.5 - d / px, 0.0, 1.0); }
+// Paint `c` (straight alpha) over premultiplied `dst` with coverage `k`.
+vec4 over(vec4 dst, vec3 c, float k) { return vec4(c * k, k) + dst * (1.0 - k); }
+
+float lockShape(vec2 q) {
+    float body = roundBox(q - vec2(0.0, -0.34), vec2(0.66, 0.5), 0.14);
+    vec2 c = vec2(0.0, 0.16);
+    float arc = q.y >= c.y ? abs(length(q - c) - 0.4) - 0.1 : 1e3;
+    float legs = min(segment(q, vec2(-0.4, c.y), vec2(-0.4, -0.1), 0.1),
+                     segment(q, vec2(0.4, c.y), vec2(0.4, -0.1), 0.1));
+    return min(body, min(arc, legs));
+}
+float handShape(vec2 q) {
+    float index = segment(q, vec2(-0.14, 0.0), vec2(-0.14, 0.7), 0.16);
+    float palm = roundBox(q - vec2(0.08, -0.45), vec2(0.38, 0.36), 0.22);
+    float middle = segment(q, vec2(0.12, -0.1), vec2(0.12, 0.14), 0.14);
+    float ring = segment(q, vec2(0.34, -0.14), vec2(0.34, 0.06), 0.13);
+    float thumb = segment(q, vec2(-0.28, -0.4), vec2(-0.58, -0.08), 0.13);
+    return min(min(index, palm), min(min(middle, ring), thumb));
+}
+float arrowShape(vec2 q) {
+    return min(segment(q, vec2(-0.4, 0.0), vec2(0.3, 0.62), 0.17),
+               segment(q, vec2(-0.4, 0.0), vec2(0.3, -0.62), 0.17));
+}
+
+void main() {
+    vec2 center = (uRect.xy + uRect.zw) * 0.5;
+    vec2 halfSize = (uRect.zw - uRect.xy) * 0.5;
+    vec4 color = vec4(0.0);
+    if (uIcon == 0) {
+        float d = roundBox(vPixel - center, halfSize, uRadius);
+        float k = inside(d, 1.0);
+        vec3 c = uColor.rgb;
+        if (uLip > 0.0) c *= mix(1.0, 0.8, clamp(vPixel.y - (uRect.w - uLip) + 0.5, 0.0, 1.0));
+        color = vec4(c * k, k);
+    } else {
+        // Icons fill the largest centred square, in units of its half side, y up.
+        float half = max(min(halfSize.x, halfSize.y), 0.5);
+        vec2 q = (vPixel - center) / half * vec2(1.0, -1.0) * 1.08;
+        float px = 1.08 / half;
+        vec3 c = uColor.rgb;
+        if (uIcon == 2) {
+            float r = length(q);
+            color = over(color, c * 0.72, inside(r - 0.92, px));
+            color = over(color, c, inside(r - 0.74, px));
+            color = over(color, c * 0.8, inside(abs(r - 0.5) - 0.06, px));
+        } else {
+            float d;
+            if (uIcon == 1) d = lockShape(q);
+            else if (uIcon == 3) d = handShape(q);
+            else d = arrowShape(uIcon == 5 ? vec2(-q.x, q.y) : q);
+            color = over(color, kInk, inside(d - 0.08, px));
+            color = over(color, c, inside(d, px));
+            if (uIcon == 1) {
+                float hole = min(length(q - vec2(0.0, -0.26)) - 0.12,
+                                 segment(q, vec2(0.0, -0.26), vec2(0.0, -0.52), 0.055));
+                color = over(color, mix(c, kInk, 0.75), inside(hole, px));
+            }
+        }
+    }
+    fragColor = color * uColor.a;
+}
+)";
+
+GLuint Compile(GLenum type, const char* source, std::string* error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string* error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------- primitives
+
+struct Vertex {
+    Vec3 position;
+    Vec3 normal;
+};
+
+struct MeshData {
+    std::vector<Vertex> vertices;
+    std::vector<GLushort> indices;
+
+    GLushort Add(const Vec3& p, const Vec3& n) {
+        vertices.push_back({p, n});
+        return static_cast<GLushort>(vertices.size() - 1);
+    }
+    // Adds a triangle wound counter-clockwise seen from the side its normals face.
+    void Triangle(GLushort a, GLushort b, GLushort c) {
+        const Vec3& pa = vertices[a].position;
+        Vec3 face = glm::cross(vertices[b].position - pa, vertices[c].position - pa);
+        Vec3 outward = vertices[a].normal + vertices[b].normal + vertices[c].normal;
+        if (glm::dot(face, outward) < 0.0f) std::swap(b, c);
+        indices.insert(indices.end(), {a, b, c});
+    }
+    void Quad(GLushort a, GLushort b, GLushort c, GLushort d) {
+        Triangle(a, b, c);
+        Triangle(a, c, d);
+    }
+};
+
+MeshData MakeBox() {
+    MeshData m;
+    const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vec3& n : normals) {
+        Vec3 u = std::abs(n.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
+        Vec3 v = glm::cross(n, u);
+        Vec3 c = n * 0.5f;
+        GLushort a = m.Add(c - u * 0.5f - v * 0.5f, n);
+        GLushort b = m.Add(c + u * 0.5f - v * 0.5f, n);
+        GLushort d = m.Add(c + u * 0.5f + v * 0.5f, n);
+        GLushort e = m.Add(c - u * 0.5f + v * 0.5f, n);
+        m.Quad(a, b, d, e);
+    }
+    return m;
+}
+
+// A prism of radius 0.5 and height 1 along y: smooth sides for a cylinder, flat faces for
+// a hexagon (with a corner at +x, so flat faces look along z).
+MeshData MakePrism(int segments, bool smooth) {
+    MeshData m;
+    const float step = 2.0f * glm::pi<float>() / static_cast<float>(segments);
+    auto at = [&](int i) { return Vec3(std::cos(i * step) * 0.5f, 0.0f, std::sin(i * step) * 0.5f); };
+    for (int i = 0; i < segments; ++i) {
+        Vec3 p0 = at(i), p1 = at(i + 1);
+        Vec3 n0 = smooth ? glm::normalize(p0) : glm::normalize(at(i) + at(i + 1));
+        Vec3 n1 = smooth ? glm::normalize(p1) : n0;
+        GLushort a = m.Add(p0 + Vec3(0, -0.5f, 0), n0);
+        GLushort b = m.Add(p1 + Vec3(0, -0.5f, 0), n1);
+        GLushort c = m.Add(p1 + Vec3(0, 0.5f, 0), n1);
+        GLushort d = m.Add(p0 + Vec3(0, 0.5f, 0), n0);
+        m.Quad(a, b, c, d);
+    }
+    for (float y : {0.5f, -0.5f}) {
+        Vec3 n(0, y > 0 ? 1.0f : -1.0f, 0);
+        GLushort centre = m.Add(Vec3(0, y, 0), n);
+        GLushort first = 0, prev = 0;
+        for (int i = 0; i <= segments; ++i) {
+            GLushort v = i == segments ? first : m.Add(at(i) + Vec3(0, y, 0), n);
+            if (i == 0) first = v;
+            else m.Triangle(centre, prev, v);
+            prev = v;
+        }
+    }
+    return m;
+}
+
+// A sphere of radius 0.5; with `stretch` its halves move apart by that much each way,
+// joined by a cylinder: the capsule.
+MeshData MakeRound(float stretch) {
+    MeshData m;
+    const int slices = 28, stacks = 16;  // stacks even: the equator is a ring
+    std::vector<std::vector<GLushort>> rings;
+    for (int k = 0; k <= stacks; ++k) {
+        // The equator appears twice when stretched: once for each half.
+        int copies = (stretch > 0.0f && k == stacks / 2) ? 2 : 1;
+        for (int copy = 0; copy < copies; ++copy) {
+            float phi = glm::pi<float>() * static_cast<float>(k) / stacks;
+            bool upper = k < stacks / 2 || (k == stacks / 2 && copy == 0 && copies == 2);
+            float lift = stretch > 0.0f ? (upper ? stretch : -stretch) : 0.0f;
+            std::vector<GLushort> ring;
+            for (int s = 0; s <= slices; ++s) {
+                float theta = 2.0f * glm::pi<float>() * static_cast<float>(s) / slices;
+                Vec3 n(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
+                ring.push_back(m.Add(n * 0.5f + Vec3(0, lift, 0), n));
+            }
+            rings.push_back(std::move(ring));
+        }
+    }
+    for (std::size_t r = 0; r + 1 < rings.size(); ++r)
+        for (int s = 0; s < slices; ++s) {
+            GLushort a = rings[r][s], b = rings[r][s + 1], c = rings[r + 1][s + 1], d = rings[r + 1][s];
+            // Skip the zero-area triangles at the poles.
+            if (r == 0) m.Triangle(a, c, d);
+            else if (r + 2 == rings.size()) m.Triangle(a, b, c);
+            else m.Quad(a, b, c, d);
+        }
+    return m;
+}
+
+MeshData MakeFlat(const Vec3& u, const Vec3& v, const Vec3& n) {
+    MeshData m;
+    GLushort a = m.Add(-u * 0.5f - v * 0.5f, n);
+    GLushort b = m.Add(u * 0.5f - v * 0.5f, n);
+    GLushort c = m.Add(u * 0.5f + v * 0.5f, n);
+    GLushort d = m.Add(-u * 0.5f + v * 0.5f, n);
+    m.Quad(a, b, c, d);
+    return m;
+}
+
+constexpr int kMeshKinds = 7;
+
+MeshData MakeMesh(Mesh kind) {
+    switch (kind) {
+        case Mesh::Box: return MakeBox();
+        case Mesh::Cylinder: return MakePrism(32, true);
+        case Mesh::HexPrism: return MakePrism(6, false);
+        case Mesh::Sphere: return MakeRound(0.0f);
+        case Mesh::Capsule: return MakeRound(0.5f);
+        case Mesh::Plane: return MakeFlat(Vec3(1, 0, 0), Vec3(0, 0, 1), Vec3(0, 1, 0));
+        case Mesh::Quad: return MakeFlat(Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, -1));
+    }
+    return MakeBox();
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+    bool twoSided = false;  // flat pieces show from both sides
+};
+
+// ---------------------------------------------------------------- per-frame lists
+
+struct MeshDraw {
+    Mesh mesh;
+    Mat4 model;
+    Color color;
+    bool unlit;
+    float depth;
+};
+
+struct LabelDraw {
+    const TextLabel* label;
+    Vec3 position;
+    Vec3 right;  // world axes of the text, unit length
+    Vec3 up;
+    float scale;  // world scale of the object
+};
+
+struct UiItem {
+    GameObject* object;
+    Vec2 scale;  // transform scales from the element up to its canvas
+};
+
+// Animator motion in the object's local frame (applied between its rotation and scale).
+Mat4 AnimatorMotion(const Animator& a) {
+    constexpr float kDeathSeconds = 0.4f;
+    constexpr float kJumpSeconds = 0.5f;
+    const std::string& trigger = a.lastTrigger();
+    if (trigger.rfind("Death", 0) == 0) {
+        float t = std::clamp(a.timeSinceTrigger() / kDeathSeconds, 0.0f, 1.0f);
+        float eased = 1.0f - (1.0f - t) * (1.0f - t);
+        // A negative pitch tips the top towards -z: backwards.
+        return glm::rotate(Mat4(1.0f), glm::radians(-90.0f * eased), Vec3(1, 0, 0));
+    }
+    Mat4 m(1.0f);
+    if (trigger == "Jump" && a.timeSinceTrigger() < kJumpSeconds) {
+        float t = a.timeSinceTrigger() / kJumpSeconds;
+        m = glm::translate(m, Vec3(0.0f, 0.9f * 4.0f * t * (1.0f - t), 0.0f));
+    }
+    if (a.GetBool("isRun")) {
+        constexpr float kStride = 1.6f;  // strides per second
+        float phase = a.runTime() * kStride * 2.0f * glm::pi<float>();
+        m = glm::translate(m, Vec3(0.0f, std::abs(std::sin(phase)) * 0.12f, 0.0f));
+        m = glm::rotate(m, glm::radians(4.0f * std::sin(phase)), Vec3(0, 0, 1));
+        m = glm::rotate(m, glm::radians(8.0f), Vec3(1, 0, 0));
+    }
+    return m;
+}
+
+bool HasArea(const Mat4& m) {
+    return glm::dot(Vec3(m[0]), Vec3(m[0])) > 1e-12f && glm::dot(Vec3(m[1]), Vec3(m[1])) > 1e-12f &&
+           glm::dot(Vec3(m[2]), Vec3(m[2])) > 1e-12f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- renderer
+
+struct GlRenderer::Impl {
+    GLuint meshProgram = 0, skyProgram = 0, spriteProgram = 0, textProgram = 0, uiProgram = 0;
+    std::array<GpuMesh, kMeshKinds> meshes{};
+    GLuint emptyVao = 0;
+    GLuint spriteVao = 0, spriteVbo = 0;
+    GLuint quadVao = 0, quadVbo = 0;
+    std::unique_ptr<GlText> text;
+
+    // Offscreen targets: multisampled drawing target and its resolved copy.
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    GLuint fbo = 0, color = 0;
+    int width = 0, height = 0;
+    int samples = 0;
+    bool haveFrame = false;
+
+    // Uniform locations.
+    struct {
+        GLint model, normalMatrix, viewProj, color, unlit, lightDir, cameraPos, fogColor, fogRange;
+    } mesh{};
+    struct {
+        GLint invViewProj, cameraPos, horizon, top, topElevation;
+    } sky{};
+    struct {
+        GLint viewProj, cameraPos, fogColor, fogRange;
+    } sprite{};
+    struct {
+        GLint transform, texture, fill, outline, opacity;
+    } textU{};
+    struct {
+        GLint transform, rect, radius, color, icon, lip;
+    } ui{};
+
+    // Frame lists, kept to reuse their storage.
+    std::vector<MeshDraw> opaque, translucent;
+    std::vector<LabelDraw> labels;
+    std::vector<const ParticleEffect*> effects;
+    std::vector<GameObject*> canvases;
+    std::vector<float> spriteData;
+
+    ~Impl();
+    bool Init(const std::string& fontPath, std::string* error);
+    void EnsureTargets(int w, int h);
+    void ReleaseTargets();
+    void Collect(GameObject& object, const Mat4& parent, const Vec3& cameraPos, const Vec3& cameraForward);
+    void DrawWorld(Scene& scene, const Camera& camera, int w, int h);
+    void DrawLabels(const Mat4& viewProj, const Camera& camera, const Vec3& cameraPos, const Vec3& cameraForward,
+                    const Vec3& camRight, const Vec3& camUp, int h);
+    void DrawUi(int w, int h);
+    void DrawQuad(const std::array<float, 20>& corners);
+};
+
+GlRenderer::Impl::~Impl() {
+    text.reset();
+    ReleaseTargets();
+    for (GpuMesh& m : meshes) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    glDeleteVertexArrays(1, &emptyVao);
+    glDeleteVertexArrays(1, &spriteVao);
+    glDeleteBuffers(1, &spriteVbo);
+    glDeleteVertexArrays(1, &quadVao);
+    glDeleteBuffers(1, &quadVbo);
+    for (GLuint p : {meshProgram, skyProgram, spriteProgram, textProgram, uiProgram}) glDeleteProgram(p);
+}
+
+bool GlRenderer::Impl::Init(const std::string& fontPath, std::string* error) {
+    if (!(meshProgram = Link(kMeshVs, kMeshFs, error))) return false;
+    if (!(skyProgram = Link(kSkyVs, kSkyFs, error))) return false;
+    if (!(spriteProgram = Link(kSpriteVs, kSpriteFs, error))) return false;
+    if (!(textProgram = Link(kTextVs, kTextFs, error))) return false;
+    if (!(uiProgram = Link(kUiVs, kUiFs, error))) return false;
+
+    auto loc = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
+    mesh = {loc(meshProgram, "uModel"), loc(meshProgram, "uNormalMatrix"), loc(meshProgram, "uViewProj"),
+            loc(meshProgram, "uColor"), loc(meshProgram, "uUnlit"), loc(meshProgram, "uLightDir"),
+            loc(meshProgram, "uCameraPos"), loc(meshProgram, "uFogColor"), loc(meshProgram, "uFogRange")};
+    sky = {loc(skyProgram, "uInvViewProj"), loc(skyProgram, "uCameraPos"), loc(skyProgram, "uHorizon"),
+           loc(skyProgram, "uTop"), loc(skyProgram, "uTopElevation")};
+    sprite = {loc(spriteProgram, "uViewProj"), loc(spriteProgram, "uCameraPos"), loc(spriteProgram, "uFogColor"),
+              loc(spriteProgram, "uFogRange")};
+    textU = {loc(textProgram, "uTransform"), loc(textProgram, "uTexture"), loc(textProgram, "uFill"),
+             loc(textProgram, "uOutline"), loc(textProgram, "uOpacity")};
+    ui = {loc(uiProgram, "uTransform"), loc(uiProgram, "uRect"), loc(uiProgram, "uRadius"),
+          loc(uiProgram, "uColor"), loc(uiProgram, "uIcon"), loc(uiProgram, "uLip")};
+
+    for (int k = 0; k < kMeshKinds; ++k) {
+        const Mesh kind = static_cast<Mesh>(k);
+        MeshData data = MakeMesh(kind);
+        GpuMesh& g = meshes[k];
+        g.count = static_cast<GLsizei>(data.indices.size());
+        g.twoSided = kind == Mesh::Plane || kind == Mesh::Quad;
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &g.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(GLushort)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+    }
+
+    glGenVertexArrays(1, &emptyVao);
+
+    glGenVertexArrays(1, &spriteVao);
+    glBindVertexArray(spriteVao);
+    glGenBuffers(1, &spriteVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    const GLsizei spriteStride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, spriteStride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, spriteStride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, spriteStride, reinterpret_cast<const void*>(5 * sizeof(float)));
+
+    glGenVertexArrays(1, &quadVao);
+    glBindVertexArray(quadVao);
+    glGenBuffers(1, &quadVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, 20 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples = std::min(4, static_cast<int>(maxSamples));
+
+    text = GlText::Create(fontPath, error);
+    return text != nullptr;
+}
+
+void GlRenderer::Impl::ReleaseTargets() {
+    glDeleteFramebuffers(1, &msFbo);
+    glDeleteRenderbuffers(1, &msColor);
+    glDeleteRenderbuffers(1, &msDepth);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &color);
+    msFbo = msColor = msDepth = fbo = color = 0;
+    width = height = 0;
+    haveFrame = false;
+}
+
+void GlRenderer::Impl::EnsureTargets(int w, int h) {
+    if (w == width && h == height && fbo) return;
+    ReleaseTargets();
+    width = w;
+    height = h;
+    auto makeTarget = [&](int s, GLuint& target, GLuint& colorRb, GLuint* depthRb) {
+        glGenFramebuffers(1, &target);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glGenRenderbuffers(1, &colorRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+        if (depthRb) {
+            glGenRenderbuffers(1, depthRb);
+            glBindRenderbuffer(GL_RENDERBUFFER, *depthRb);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, *depthRb);
+        }
+        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    };
+    if (samples > 0 && !makeTarget(samples, msFbo, msColor, &msDepth)) {
+        // No multisampling here: draw straight into the resolved target.
+        glDeleteFramebuffers(1, &msFbo);
+        glDeleteRenderbuffers(1, &msColor);
+        glDeleteRenderbuffers(1, &msDepth);
+        msFbo = msColor = msDepth = 0;
+        samples = 0;
+    }
+    GLuint depth = 0;
+    makeTarget(0, fbo, color, samples > 0 ? nullptr : &depth);
+    // Without multisampling the resolved target carries the depth buffer; it is released
+    // with the colour one through msDepth.
+    if (depth) msDepth = depth;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Impl::Collect(GameObject& object, const Mat4& parent, const Vec3& cameraPos,
+                               const Vec3& cameraForward) {
+    if (!object.activeSelf()) return;
+    const Transform& t = object.transform();
+    Mat4 world = glm::translate(parent, t.localPosition()) * glm::mat4_cast(t.localRotation());
+
+    const TextLabel* label = nullptr;
+    for (const auto& c : object.components()) {
+        Component* comp = c.get();
+        if (dynamic_cast<UiCanvas*>(comp)) {
+            // A canvas and everything under it is drawn by the UI pass.
+            canvases.push_back(&object);
+            return;
+        }
+        if (!comp->enabled()) continue;
+        if (auto* a = dynamic_cast<Animator*>(comp)) world *= AnimatorMotion(*a);
+        else if (auto* l = dynamic_cast<TextLabel*>(comp)) label = l;
+        else if (auto* p = dynamic_cast<ParticleEffect*>(comp)) {
+            if (!p->particles().empty()) effects.push_back(p);
+        }
+    }
+    world = glm::scale(world, t.localScale());
+
+    for (const auto& c : object.components()) {
+        auto* r = dynamic_cast<MeshRenderer*>(c.get());
+        if (!r || !r->enabled()) continue;
+        const Material& material = r->material();
+        if (material.color.a <= 0.002f) continue;
+        Mat4 model = glm::scale(glm::translate(world, r->meshOffset), r->meshScale);
+        if (!HasArea(model)) continue;
+        Vec3 centre(model[3]);
+        MeshDraw d{r->mesh, model, material.color, material.unlit, glm::dot(centre - cameraPos, cameraForward)};
+        (material.color.a < 0.999f ? translucent : opaque).push_back(d);
+    }
+    if (label && !label->text.empty() && HasArea(world)) {
+        Vec3 right = Vec3(world[0]), up = Vec3(world[1]);
+        float scale = glm::length(up);
+        labels.push_back({label, Vec3(world[3]), glm::normalize(right), up / scale, scale});
+    }
+
+    for (Transform* child : t.children()) Collect(child->gameObject(), world, cameraPos, cameraForward);
+}
+
+void GlRenderer::Impl::DrawQuad(const std::array<float, 20>& corners) {
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(float) * corners.size(), corners.data());
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
+void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int h) {
+    const Mat4 view = camera.View();
+    Mat4 projection = camera.Projection(w, h);
+    // The camera's own axes are the screen's: billboards and the mirror check use them.
+    const Vec3 cameraPos = camera.transform().position();
+    const Vec3 cameraForward = glm::normalize(camera.transform().forward());
+    const Vec3 camRight = glm::normalize(camera.transform().right());
+    const Vec3 camUp = glm::normalize(camera.transform().up());
+    // The world is seen with +x on the right of a camera looking along +z. Should the
+    // camera's matrices show it mirrored, flip the picture rather than draw it wrong.
+    {
+        Vec3 ahead = cameraPos + cameraForward * 10.0f;
+        Vec4 a = projection * view * Vec4(ahead, 1.0f);
+        Vec4 b = projection * view * Vec4(ahead + camRight, 1.0f);
+        if (a.w > 0.0f && b.w > 0.0f && b.x / b.w < a.x / a.w)
+            projection = glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f)) * projection;
+    }
+    const Mat4 viewProj = projection * view;
+    const Mat4 invViewProj = glm::inverse(viewProj);
+    const float viewHandedness = glm::determinant(viewProj);
+    const Vec3 horizon(camera.skyHorizon), top(camera.skyTop);
+    const Vec2 fogRange(camera.fogStart, camera.fogEnd);
+
+    // Sky: a gradient from the horizon up to the top of the screen.
+    {
+        Vec4 far = invViewProj * Vec4(0.0f, 1.0f, 1.0f, 1.0f);
+        Vec3 dir = glm::normalize(Vec3(far) / far.w - cameraPos);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glUseProgram(skyProgram);
+        glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, glm::value_ptr(invViewProj));
+        glUniform3fv(sky.cameraPos, 1, glm::value_ptr(cameraPos));
+        glUniform3fv(sky.horizon, 1, glm::value_ptr(horizon));
+        glUniform3fv(sky.top, 1, glm::value_ptr(top));
+        glUniform1f(sky.topElevation, dir.y);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    opaque.clear();
+    translucent.clear();
+    labels.clear();
+    effects.clear();
+    for (GameObject* root : scene.roots()) Collect(*root, Mat4(1.0f), cameraPos, cameraForward);
+
+    // Meshes: opaque grouped by primitive, then translucent back to front.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const MeshDraw& a, const MeshDraw& b) { return a.mesh < b.mesh; });
+    std::stable_sort(translucent.begin(), translucent.end(),
+                     [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+    const Vec3 lightDir = glm::normalize(Vec3(-0.4f, 0.85f, -0.35f));
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(mesh.lightDir, 1, glm::value_ptr(lightDir));
+    glUniform3fv(mesh.cameraPos, 1, glm::value_ptr(cameraPos));
+    glUniform3fv(mesh.fogColor, 1, glm::value_ptr(horizon));
+    glUniform2fv(mesh.fogRange, 1, glm::value_ptr(fogRange));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    auto drawMeshes = [&](const std::vector<MeshDraw>& list) {
+        int bound = -1;
+        for (const MeshDraw& d : list) {
+            const int kind = static_cast<int>(d.mesh);
+            const GpuMesh& g = meshes[kind];
+            if (kind != bound) {
+                glBindVertexArray(g.vao);
+                if (g.twoSided) glDisable(GL_CULL_FACE);
+                else glEnable(GL_CULL_FACE);
+                bound = kind;
+            }
+            // A mirroring model or view turns the winding round.
+            glFrontFace(viewHandedness * glm::determinant(glm::mat3(d.model)) < 0.0f ? GL_CCW : GL_CW);
+            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
+            glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(d.model));
+            glUniformMatrix3fv(mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            glUniform4fv(mesh.color, 1, glm::value_ptr(d.color));
+            glUniform1i(mesh.unlit, d.unlit ? 1 : 0);
+            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr);
+        }
+    };
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    drawMeshes(opaque);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawMeshes(translucent);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+
+    // Particles: one batch of camera-facing quads, fading and shrinking with age.
+    spriteData.clear();
+    for (const ParticleEffect* e : effects) {
+        const float life = std::max(e->lifetime, 0.001f);
+        for (const ParticleEffect::Particle& p : e->particles()) {
+            float age = std::clamp(p.age / life, 0.0f, 1.0f);
+            if (age >= 1.0f) continue;
+            float half = e->size * 0.5f * (1.0f - 0.4f * age);
+            Color c = e->color;
+            c.a *= 1.0f - age * age;
+            const Vec3 r = camRight * half, u = camUp * half;
+            const Vec3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
+            const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int idx : {0, 1, 2, 0, 2, 3}) {
+                spriteData.insert(spriteData.end(), {corners[idx].x, corners[idx].y, corners[idx].z, uvs[idx][0],
+                                                     uvs[idx][1], c.r, c.g, c.b, c.a});
+            }
+        }
+    }
+    if (!spriteData.empty()) {
+        glUseProgram(spriteProgram);
+        glUniformMatrix4fv(sprite.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(sprite.cameraPos, 1, glm::value_ptr(cameraPos));
+        glUniform3fv(sprite.fogColor, 1, glm::value_ptr(horizon));
+        glUniform2fv(sprite.fogRange, 1, glm::value_ptr(fogRange));
+        glBindVertexArray(spriteVao);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteData.size() * sizeof(float)), spriteData.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(spriteData.size() / 9));
+    }
+
+    DrawLabels(viewProj, camera, cameraPos, cameraForward, camRight, camUp, h);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::DrawLabels(const Mat4& viewProj, const Camera& camera, const Vec3& cameraPos,
+                                  const Vec3& cameraForward, const Vec3& camRight, const Vec3& camUp, int h) {
+    if (labels.empty()) return;
+    // Pixels per world unit at distance 1.
+    const float focal = static_cast<float>(h) * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    // Labels are rasterised at one of a few cap heights, the smallest at least as tall as
+    // the label on screen, so a moving camera does not re-render them every frame.
+    constexpr int kBuckets[] = {16, 24, 32, 48, 64, 96, 128};
+
+    glUseProgram(textProgram);
+    glUniformMatrix4fv(textU.transform, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(textU.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(quadVao);
+    for (const LabelDraw& d : labels) {
+        const TextLabel& l = *d.label;
+        const float cap = l.height * d.scale;
+        Vec3 toCamera = cameraPos - d.position;
+        float depth = glm::dot(d.position - cameraPos, cameraForward);
+        if (cap <= 0.0f || depth <= camera.nearPlane) continue;
+        float fog = std::clamp((glm::length(toCamera) - camera.fogStart) /
+                                   std::max(camera.fogEnd - camera.fogStart, 0.001f), 0.0f, 1.0f);
+        if (fog >= 1.0f) continue;
+        float onScreen = cap * focal / depth;
+        int bucket = kBuckets[std::size(kBuckets) - 1];
+        for (int b : kBuckets)
+            if (b >= onScreen) {
+                bucket = b;
+                break;
+            }
+        int outline = l.outline.a > 0.0f ? std::max(1, bucket / 7) : 0;
+        const GlText::Texture* tex = text->Get(l.text, bucket, outline, UiText::Align::Center);
+        if (!tex) continue;
+
+        // Pull the label a little towards the camera, keeping its size on screen, so text on
+        // a face or inside a thin panel stays readable while walls still hide it.
+        const float dist = glm::length(toCamera);
+        const float pull = std::min(std::max(0.5f, cap), dist * 0.5f);
+        const float keep = (dist - pull) / dist;
+        const Vec3 centre = d.position + toCamera / dist * pull;
+        const float unit = cap / tex->capHeight * keep;  // world units per texture pixel
+        const Vec3 right = (l.faceCamera ? camRight : d.right) * unit;
+        const Vec3 up = (l.faceCamera ? camUp : d.up) * unit;
+        // The caps' middle sits on the object's position.
+        const float block = tex->capHeight + (tex->lines - 1) * tex->lineSkip;
+        const float topY = block * 0.5f - tex->capHeight + tex->baseline;  // texture top above the centre
+        const Vec3 origin = centre - right * (tex->width * 0.5f) + up * topY;
+        const Vec3 p0 = origin - up * static_cast<float>(tex->height);
+        const Vec3 p1 = p0 + right * static_cast<float>(tex->width);
+        const Vec3 p2 = origin + right * static_cast<float>(tex->width);
+        const Vec3& p3 = origin;
+        glBindTexture(GL_TEXTURE_2D, tex->id);
+        glUniform4fv(textU.fill, 1, glm::value_ptr(l.color));
+        glUniform4fv(textU.outline, 1, glm::value_ptr(l.outline));
+        glUniform1f(textU.opacity, 1.0f - fog);
+        DrawQuad({p0.x, p0.y, p0.z, 0, 1, p1.x, p1.y, p1.z, 1, 1, p2.x, p2.y, p2.z, 1, 0, p3.x, p3.y, p3.z, 0, 0});
+    }
+}
+
+void GlRenderer::Impl::DrawUi(int w, int h) {
+    if (canvases.empty()) return;
+    // Canvases in tree order, a higher sortOrder drawing later.
+    std::stable_sort(canvases.begin(), canvases.end(), [](GameObject* a, GameObject* b) {
+        return a->GetComponent<UiCanvas>()->sortOrder < b->GetComponent<UiCanvas>()->sortOrder;
+    });
+    const float canvasScale = std::min(w / kUiReferenceWidth, h / kUiReferenceHeight);
+    const Mat4 ortho = glm::ortho(0.0f, static_cast<float>(w), static_cast<float>(h), 0.0f, -1.0f, 1.0f);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(quadVao);
+    glActiveTexture(GL_TEXTURE0);
+
+    auto drawImage = [&](const UiImage& image, const ScreenRect& r, const Vec2& scale, bool button) {
+        if (image.color.a <= 0.002f) return;
+        Vec2 size = r.size();
+        if (size.x <= 0.0f || size.y <= 0.0f) return;
+        float radius = std::clamp(image.cornerRadius * canvasScale * std::min(scale.x, scale.y), 0.0f,
+                                  std::min(size.x, size.y) * 0.5f);
+        int icon = 0;
+        switch (image.icon) {
+            case UiImage::Icon::None: icon = 0; break;
+            case UiImage::Icon::Lock: icon = 1; break;
+            case UiImage::Icon::Coin: icon = 2; break;
+            case UiImage::Icon::Hand: icon = 3; break;
+            case UiImage::Icon::ArrowLeft: icon = 4; break;
+            case UiImage::Icon::ArrowRight: icon = 5; break;
+        }
+        float lip = (button && icon == 0) ? std::max(2.0f, size.y * 0.08f) : 0.0f;
+        glUseProgram(uiProgram);
+        glUniformMatrix4fv(ui.transform, 1, GL_FALSE, glm::value_ptr(ortho));
+        glUniform4f(ui.rect, r.min.x, r.min.y, r.max.x, r.max.y);
+        glUniform1f(ui.radius, radius);
+        glUniform4fv(ui.color, 1, glm::value_ptr(image.color));
+        glUniform1i(ui.icon, icon);
+        glUniform1f(ui.lip, lip);
+        const float x0 = r.min.x - 1, y0 = r.min.y - 1, x1 = r.max.x + 1, y1 = r.max.y + 1;
+        DrawQuad({x0, y0, 0, 0, 0, x1, y0, 0, 0, 0, x1, y1, 0, 0, 0, x0, y1, 0, 0, 0});
+    };
+
+    auto drawText = [&](const UiText& t, const ScreenRect& r, const Vec2& scale) {
+        if (t.text.empty() || t.color.a <= 0.002f) return;
+        const int cap = static_cast<int>(std::lround(t.fontSize * canvasScale));
+        if (cap < 1 || scale.x <= 0.0f || scale.y <= 0.0f) return;
+        const int outline = t.outline.a > 0.0f ? std::max(1, static_cast<int>(std::lround(cap * 0.12f))) : 0;
+        const GlText::Texture* tex = text->Get(t.text, cap, outline, t.align);
+        if (!tex) return;
+        const float tw = tex->width * scale.x, th = tex->height * scale.y;
+        const float o = static_cast<float>(outline);
+        float x = 0.0f;
+        switch (t.align) {
+            case UiText::Align::Left: x = r.min.x - o * scale.x; break;
+            case UiText::Align::Center: x = r.center().x - tw * 0.5f; break;
+            case UiText::Align::Right: x = r.max.x - tw + o * scale.x; break;
+        }
+        // The block of capitals is centred vertically in the rectangle.
+        const float block = (tex->capHeight + (tex->lines - 1) * tex->lineSkip) * scale.y;
+        const float baseline = r.center().y - block * 0.5f + tex->capHeight * scale.y;
+        float y = baseline - tex->baseline * scale.y;
+        if (scale.x == 1.0f && scale.y == 1.0f) {
+            // Unscaled text sits on whole pixels, so it stays sharp.
+            x = std::round(x);
+            y = std::round(y);
+        }
+        glUseProgram(textProgram);
+        glUniformMatrix4fv(textU.transform, 1, GL_FALSE, glm::value_ptr(ortho));
+        glUniform1i(textU.texture, 0);
+        glUniform4fv(textU.fill, 1, glm::value_ptr(t.color));
+        glUniform4fv(textU.outline, 1, glm::value_ptr(t.outline));
+        glUniform1f(textU.opacity, 1.0f);
+        glBindTexture(GL_TEXTURE_2D, tex->id);
+        DrawQuad({x, y, 0, 0, 0, x + tw, y, 0, 1, 0, x + tw, y + th, 0, 1, 1, x, y + th, 0, 0, 1});
+    };
+
+    for (GameObject* canvas : canvases) {
+        // Depth first in tree order; the scale carried down is that of the element and its
+        // ancestors below the canvas.
+        struct Node {
+            GameObject* object;
+            Vec2 scale;
+        };
+        std::vector<Node> stack{{canvas, Vec2(1.0f)}};
+        while (!stack.empty()) {
+            Node n = stack.back();
+            stack.pop_back();
+            GameObject& o = *n.object;
+            if (!o.activeSelf()) continue;
+            if (&o != canvas && o.GetComponent<UiCanvas>()) continue;  // drawn on its own
+            Vec2 scale = n.scale;
+            if (&o != canvas) scale *= Vec2(std::abs(o.transform().localScale().x), std::abs(o.transform().localScale().y));
+            if (auto* rect = o.GetComponent<UiRect>()) {
+                if (!rect->Visible()) continue;
+                const ScreenRect r = rect->Rect(w, h);
+                auto* image = o.GetComponent<UiImage>();
+                if (image && image->enabled()) drawImage(*image, r, scale, o.GetComponent<UiButton>() != nullptr);
+                auto* label = o.GetComponent<UiText>();
+                if (label && label->enabled()) drawText(*label, r, scale);
+            }
+            const auto& children = o.transform().children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({&(*it)->gameObject(), scale});
+        }
+    }
+}
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(const std::string& fontPath, std::string* error) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    if (!r->impl_->Init(fontPath, error)) return nullptr;
+    return r;
+}
+
+void GlRenderer::Draw(Scene& scene, int width, int height) {
+    Impl& m = *impl_;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    m.EnsureTargets(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.msFbo ? m.msFbo : m.fbo);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+
+    m.canvases.clear();
+    Camera* camera = scene.mainCamera();
+    const Color background = camera ? camera->skyHorizon : Rgb(0xbfefff);
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera) {
+        m.DrawWorld(scene, *camera, width, height);
+    } else {
+        // No camera: only the UI shows.
+        for (GameObject* root : scene.roots()) {
+            std::vector<GameObject*> stack{root};
+            while (!stack.empty()) {
+                GameObject* o = stack.back();
+                stack.pop_back();
+                if (!o->activeSelf()) continue;
+                if (o->GetComponent<UiCanvas>()) {
+                    m.canvases.push_back(o);
+                    continue;
+                }
+                const auto& ch = o->transform().children();
+                for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+            }
+        }
+    }
+    m.DrawUi(width, height);
+
+    if (m.msFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.fbo);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m.text->EndFrame();
+    m.haveFrame = true;
+}
+
+bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
+    const Impl& m = *impl_;
+    if (!m.haveFrame) return false;
+    width = m.width;
+    height = m.height;
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> bottomUp(stride * height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    rgba.resize(bottomUp.size());
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&bottomUp[stride * (height - 1 - y)], stride, &rgba[stride * y]);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+}  // namespace pf

@@ -1,0 +1,27 @@
+#include "runner/EnemyController.h"
+
+#include "platform/GameObject.h"
+#include "platform/Tween.h"
+
+void EnemyController::Update() {
+    if (canMove) anmtr->SetBool("isRun", true);
+}
+
+void EnemyController::OnTriggerEnter(pf::Collider& other) {
+    if (!other.gameObject().CompareTag("Bullet") || isDead) return;
+    Death();
+    other.gameObject().SetActive(false);  // the bullet is spent
+}
+
+void EnemyController::Death() {
+    isDead = true;
+    coll->SetEnabled(false);
+    deathParticle->Play();
+    anmtr->SetTrigger("Death00");
+    pf::tween::ColorTo(*renderer, deathMaterial->color, 1.0f);
+}
+
+void EnemyController::BridgeDown() {
+    anmtr->SetTrigger("Jump");
+    pf::tween::MoveY(transform(), -10.0f, 2.0f).SetRelative().SetEase(pf::Ease::InOutSine);
+}

@@ -1,0 +1,5 @@
+#include "runner/ObjectDisabler.h"
+
+#include "platform/GameObject.h"
+
+void ObjectDisabler::DisableThis() { gameObject().SetActive(false); }

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+std::optional<Options> Parse(std::vector<const char*> args, std::string& error) {
+    args.insert(args.begin(), "armory-run");
+    return ParseCommandLine(static_cast<int>(args.size()), args.data(), error);
+}
+
+TEST(CommandLine, ReadsTheDocumentedOptions) {
+    std::string error;
+    auto o = Parse({"--headless", "--data-dir", "/tmp/x", "--autoplay", "20", "--seed", "7", "--log", "l.txt"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->dataDir, "/tmp/x");
+    EXPECT_EQ(o->autoplay, 20);
+    EXPECT_EQ(o->seed, 7u);
+    EXPECT_EQ(o->logFile, "l.txt");
+}
+
+struct Bad {
+    std::vector<const char*> args;
+    const char* message;
+};
+
+class CommandLineRejects : public ::testing::TestWithParam<Bad> {};
+
+TEST_P(CommandLineRejects, WithOneClearLine) {
+    std::string error;
+    EXPECT_FALSE(Parse(GetParam().args, error));
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Args, CommandLineRejects,
+                         ::testing::Values(Bad{{"--fly"}, "unknown option '--fly'"},
+                                           Bad{{"--data-dir"}, "needs a value"},
+                                           Bad{{"--autoplay", "0"}, "from 1 to 100000"},
+                                           Bad{{"--autoplay", "ten"}, "not 'ten'"},
+                                           Bad{{"--seed", "-3"}, "whole number"},
+                                           Bad{{"--script", "a", "--autoplay", "2"}, "cannot be used together"}));
+
+}  // namespace

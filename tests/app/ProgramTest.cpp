@@ -1,0 +1,187 @@
+// The armory-run program as a user runs it: exit codes, messages, and what it leaves in the
+// data folder.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <algorithm>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string output;  // stdout and stderr
+};
+
+Result Run(const std::string& args, const std::string& input = {}) {
+    std::string cmd = std::string(ARMORY_BINARY) + " " + args + " 2>&1";
+    if (!input.empty()) cmd = "printf '%s' '" + input + "' | " + cmd;
+    Result r{0, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("armory-program-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    fs::path dir;
+};
+
+TEST_F(Program, HelpAndVersion) {
+    auto help = Run("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.output.find("--autoplay N"), std::string::npos);
+    auto version = Run("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.output.rfind("armory-run ", 0), 0u);
+}
+
+TEST_F(Program, AnUnknownFlagGivesOneLineAndTouchesNothing) {
+    auto r = Run("--headless --data-dir " + (dir / "data").string() + " --fly");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.output, "armory-run: unknown option '--fly' (see --help)\n");
+    EXPECT_FALSE(fs::exists(dir / "data"));
+}
+
+TEST_F(Program, ABadScriptLineIsReportedBeforeAnythingRuns) {
+    std::string script = Write("bad.script", "tap 0.5 0.5\nfly away\n");
+    auto r = Run("--headless --data-dir " + (dir / "data").string() + " --script " + script);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("line 2: unknown command 'fly'"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "data" / "store.json"));
+}
+
+TEST_F(Program, AFailedExpectNamesItsLineAndKeepsTheSave) {
+    std::string script = Write("expect.script", "frames 5\ntap 0.5 0.5\nexpect record.gold == 999\n");
+    auto r = Run("--headless --data-dir " + (dir / "data").string() + " --script " + script);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("line 3: expect record.gold == 999 failed: it is 50"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(dir / "data" / "store.json"));
+}
+
+TEST_F(Program, HeadlessNeedsSomethingToDo) {
+    auto r = Run("--headless --data-dir " + (dir / "data").string());
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("nothing to run headless"), std::string::npos);
+}
+
+TEST_F(Program, ScriptFromStandardInput) {
+    auto r = Run("--headless --data-dir " + (dir / "data").string() + " --script -",
+                 "frames 3\\ntap 0.5 0.5\\nexpect phase == Merge\\n");
+    EXPECT_EQ(r.code, 0) << r.output;
+}
+
+TEST_F(Program, CheckDataPassesOnTheGamesData) {
+    auto r = Run("--check-data");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("data: ok"), std::string::npos);
+}
+
+// A copy of the game's data with one thing broken must fail with a message naming the place.
+struct Breakage {
+    const char* what;
+    std::function<void(const fs::path& copy)> damage;
+    const char* message;  // part of the expected message
+};
+
+class BrokenData : public Program, public ::testing::WithParamInterface<Breakage> {};
+
+nlohmann::json ReadJson(const fs::path& p) {
+    std::ifstream in(p);
+    return nlohmann::json::parse(in);
+}
+void WriteJson(const fs::path& p, const nlohmann::json& j) { std::ofstream(p) << j.dump(2); }
+fs::path FirstLevel(const fs::path& copy) {
+    std::vector<fs::path> files;
+    for (auto& e : fs::directory_iterator(copy / "levels")) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files.front();
+}
+
+TEST_P(BrokenData, IsRefusedWithAClearMessage) {
+    fs::path copy = dir / "data";
+    fs::copy(fs::path(ARMORY_SOURCE_DIR) / "data", copy, fs::copy_options::recursive);
+    GetParam().damage(copy);
+    auto r = Run("--check-data --content " + copy.string());
+    EXPECT_NE(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenData,
+    ::testing::Values(
+        Breakage{"unknown kind",
+                 [](const fs::path& c) {
+                     auto p = FirstLevel(c);
+                     auto j = ReadJson(p);
+                     j["objects"][0]["kind"] = "Dragon";
+                     WriteJson(p, j);
+                 },
+                 "unknown object kind 'Dragon'"},
+        Breakage{"missing position",
+                 [](const fs::path& c) {
+                     auto p = FirstLevel(c);
+                     auto j = ReadJson(p);
+                     j["objects"][1].erase("position");
+                     WriteJson(p, j);
+                 },
+                 "objects[1]"},
+        Breakage{"position of the wrong type",
+                 [](const fs::path& c) {
+                     auto p = FirstLevel(c);
+                     auto j = ReadJson(p);
+                     j["objects"][2]["position"] = "left";
+                     WriteJson(p, j);
+                 },
+                 "field 'position': expected [x, y, z]"},
+        Breakage{"newer file version",
+                 [](const fs::path& c) {
+                     auto p = FirstLevel(c);
+                     auto j = ReadJson(p);
+                     j["version"] = 9;
+                     WriteJson(p, j);
+                 },
+                 "field 'version'"},
+        Breakage{"level that is not JSON",
+                 [](const fs::path& c) { std::ofstream(FirstLevel(c)) << "{ \"version\": 1, "; },
+                 "not valid JSON"},
+        Breakage{"no level files",
+                 [](const fs::path& c) {
+                     for (auto& e : fs::directory_iterator(c / "levels")) fs::remove(e.path());
+                 },
+                 "no level files"},
+        Breakage{"tuning section of the wrong type",
+                 [](const fs::path& c) {
+                     auto j = ReadJson(c / "tuning.json");
+                     j["PlayerController"] = "fast";
+                     WriteJson(c / "tuning.json", j);
+                 },
+                 "PlayerController"}));
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "app/ScriptDriver.h"
+
+namespace {
+
+struct BadLine {
+    const char* script;
+    const char* expected;  // part of the message
+};
+
+class ScriptRejects : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ScriptRejects, NamesTheLineAndTheProblem) {
+    std::vector<ScriptCommand> out;
+    std::string error;
+    EXPECT_FALSE(ParseScript(GetParam().script, out, error));
+    EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptRejects,
+    ::testing::Values(BadLine{"frames 3\njump 1\n", "line 2: unknown command 'jump'"},
+                      BadLine{"frames -1", "line 1: frames needs"},
+                      BadLine{"wait soon", "line 1: wait needs"},
+                      BadLine{"tap 1.5 0.5", "a point is X Y"},
+                      BadLine{"tap 0.5", "a point is X Y"},
+                      BadLine{"tap @", "'@' needs"},
+                      BadLine{"drag 0 0 1 1 0", "frame count"},
+                      BadLine{"click", "click takes one word"},
+                      BadLine{"expect phase ~ Merge", "unknown comparison"},
+                      BadLine{"# fine\n\n  release now", "line 3: release takes nothing"}));
+
+TEST(ScriptParse, ReadsEveryCommandAndSkipsComments) {
+    const char* text =
+        "# a first game\n"
+        "tap 0.5 0.5   # the title\n"
+        "drag @Case0 @OpenPlatform 20\n"
+        "wait 1.5\n"
+        "expect record.gunLevelsList.0.x == 1\n"
+        "expect phase == Merge\n"
+        "key space\n";
+    std::vector<ScriptCommand> out;
+    std::string error;
+    ASSERT_TRUE(ParseScript(text, out, error)) << error;
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_EQ(out[0].verb, ScriptCommand::Verb::Tap);
+    EXPECT_EQ(out[0].line, 2);
+    EXPECT_FLOAT_EQ(out[0].p.x, 0.5f);
+    EXPECT_EQ(out[1].p.name, "Case0");
+    EXPECT_EQ(out[1].q.name, "OpenPlatform");
+    EXPECT_EQ(out[1].count, 20);
+    EXPECT_FLOAT_EQ(out[2].seconds, 1.5f);
+    EXPECT_EQ(out[3].value, nlohmann::json(1));
+    EXPECT_EQ(out[4].value, nlohmann::json("Merge"));  // a bare word is a string
+    EXPECT_EQ(out[5].word, "space");
+}
+
+TEST(ScriptPaths, LookUpDottedPathsWithIndices) {
+    auto dump = nlohmann::json::parse(R"({"record":{"gunLevelsList":[{"x":1,"y":0}]},"ui":{"CostText":{"text":"$55"}}})");
+    ASSERT_NE(LookUpPath(dump, "record.gunLevelsList.0.x"), nullptr);
+    EXPECT_EQ(*LookUpPath(dump, "record.gunLevelsList.0.x"), 1);
+    EXPECT_EQ(*LookUpPath(dump, "ui.CostText.text"), "$55");
+    EXPECT_EQ(LookUpPath(dump, "record.gunLevelsList.1.x"), nullptr);
+    EXPECT_EQ(LookUpPath(dump, "record.missing"), nullptr);
+    EXPECT_EQ(LookUpPath(dump, "ui.CostText.text.more"), nullptr);
+}
+
+struct Comparison {
+    nlohmann::json actual;
+    const char* op;
+    nlohmann::json expected;
+    bool holds;
+};
+
+class ScriptCompare : public ::testing::TestWithParam<Comparison> {};
+
+TEST_P(ScriptCompare, ComparesLikeAPersonWould) {
+    const auto& c = GetParam();
+    EXPECT_EQ(CompareValues(c.actual, c.op, c.expected), c.holds) << c.actual << " " << c.op << " " << c.expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ScriptCompare,
+    ::testing::Values(Comparison{0.1f + 0.2f, "==", 0.3, true},  // float spelling is free
+                      Comparison{50, "==", 50.0, true}, Comparison{49, ">=", 50, false},
+                      Comparison{50, "<=", 50, true}, Comparison{50, "<", 50, false},
+                      Comparison{"Merge", "==", "Merge", true}, Comparison{"Merge", "!=", "Game", true},
+                      Comparison{true, "==", true, true}, Comparison{nullptr, "==", 0, false}));
+
+}  // namespace

@@ -1,0 +1,144 @@
+#pragma once
+// The real game scene, driven the way a player drives it: pointer presses and releases
+// through Scene::Frame, on a store that lives in memory only.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "content/GameContent.h"
+#include "flow/GameManager.h"
+#include "flow/PlayerProgress.h"
+#include "flow/SaveLoad.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+#include "platform/Sdk.h"
+#include "platform/Store.h"
+#include "platform/Ui.h"
+
+namespace screens_test {
+
+class QuietSdk : public pf::PublisherSdk {
+public:
+    void SetReadyListener(std::function<void()>) override {}
+    void Initialize() override {}
+    void LevelStarted(std::int64_t) override {}
+    void LevelCompleted(std::int64_t) override {}
+    void LevelFailed(std::int64_t) override {}
+};
+
+inline pf::StoreFileOps NoFiles() {
+    return {[](const std::string&, const std::string&) { return true; }, [](const std::string&) { return true; },
+            [](const std::string&, const std::string&) { return true; }, [](const std::string&) { return true; }};
+}
+
+inline const GameContent& Content() {
+    static const GameContent content = LoadGameContent(DefaultContentDir());
+    return content;
+}
+
+class GameSceneTest : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    GameSceneTest() : store_("/nonexistent-armory-screens-test/store.json", &log_, NoFiles()) {
+        log_.SetEchoToStderr(false);
+    }
+
+    // Stores a record as the saved progress of the next launch.
+    void StoreProgress(const PlayerProgress& progress) { store_.Set("PlayerSave", ProgressToJson(progress)); }
+    // The record as last saved.
+    PlayerProgress StoredProgress() const {
+        PlayerProgress p;
+        EXPECT_TRUE(ProgressFromJson(store_.Get("PlayerSave"), p));
+        return p;
+    }
+
+    // Starts the game scene afresh on the store (a new launch) and runs its first frame.
+    void Launch() {
+        scene_.reset();
+        scene_ = std::make_unique<pf::Scene>(pf::Services{&store_, &sdk_, &log_});
+        RegisterGameScenes(*scene_, Content());
+        scene_->LoadScene(1);
+        Frames(1);
+    }
+
+    pf::Scene& scene() { return *scene_; }
+    PlayerProgress& record() { return SaveLoad::I->playerProgress; }
+    GamePhase phase() const { return GameManager::I->currentGamePhase; }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            scene_->SetInput(input_);
+            scene_->Frame(kFrame);
+            input_.pointerDown = input_.pointerUp = false;
+        }
+    }
+    void Wait(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
+
+    pf::GameObject& Object(const std::string& name) {
+        pf::GameObject* object = scene_->Find(name);
+        if (!object) ADD_FAILURE() << "no object " << name;
+        return *object;
+    }
+    bool Active(const std::string& name) { return Object(name).activeInHierarchy(); }
+    bool ActiveSelf(const std::string& name) { return Object(name).activeSelf(); }
+    const std::string& Text(const std::string& name) { return Object(name).GetComponent<pf::UiText>()->text; }
+    bool Visible(const std::string& name) { return Object(name).GetComponent<pf::UiRect>()->Visible(); }
+
+    pf::ScreenRect RectOf(const std::string& name) {
+        return Object(name).GetComponent<pf::UiRect>()->Rect(input_.screenWidth, input_.screenHeight);
+    }
+    pf::Vec2 CentreOf(const std::string& name) { return RectOf(name).center(); }
+    pf::Vec2 ScreenPointOf(const pf::Vec3& world) {
+        pf::Vec3 p = scene_->mainCamera()->WorldToScreenPoint(world, input_.screenWidth, input_.screenHeight);
+        return {p.x, p.y};
+    }
+
+    // The pointer: one frame down, one frame up, as a finger would.
+    void Press(pf::Vec2 at) {
+        input_.pointerDown = input_.pointerHeld = true;
+        input_.pointerPosition = at;
+        Frames(1);
+    }
+    void Move(pf::Vec2 at) {
+        input_.pointerPosition = at;
+        Frames(1);
+    }
+    void Release() {
+        input_.pointerHeld = false;
+        input_.pointerUp = true;
+        Frames(1);
+    }
+    void Tap(pf::Vec2 at) {
+        Press(at);
+        Release();
+    }
+    // Taps the centre of a UI element through the normal hit testing (a blocking cover over
+    // it takes the tap). The element must be on screen.
+    void Click(const std::string& name) {
+        ASSERT_TRUE(Visible(name)) << name << " is not on screen";
+        Tap(CentreOf(name));
+    }
+    void Drag(pf::Vec2 from, pf::Vec2 to, int steps = 10) {
+        Press(from);
+        for (int i = 1; i <= steps; ++i) Move(from + (to - from) * (static_cast<float>(i) / steps));
+        Release();
+    }
+    // Drags a case from where it stands to where the named world object is seen.
+    void DragWorld(const std::string& from, const std::string& to) {
+        Drag(ScreenPointOf(Object(from).transform().position()), ScreenPointOf(Object(to).transform().position()));
+    }
+
+    // The title tap that enters Merge.
+    void TapTitle() { Tap(pf::Vec2(input_.screenWidth * 0.5f, input_.screenHeight * 0.4f)); }
+
+    pf::Log log_;
+    pf::KeyValueStore store_;
+    QuietSdk sdk_;
+    pf::InputState input_;
+    std::unique_ptr<pf::Scene> scene_;
+};
+
+}  // namespace screens_test
