@@ -8,7 +8,9 @@
 // (pick-up), the platform (opening). Slots have no child objects of their own, since a slot
 // counts as free exactly when it has no child.
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "armory/MergeItem.h"
@@ -102,7 +104,13 @@ void BuildArmoryObjects(GameRefs& refs) {
     const int slotLayer = board.Int("slotLayer", 0, 31);
     const int caseLayer = board.Int("caseLayer", 0, 31);
     const int platformLayer = board.Int("platformLayer", 0, 31);
-    if (slotLayer == platformLayer) board.Fail("platformLayer", "must differ from slotLayer, or a drop on the platform would look for a slot there");
+    // Each ray must see its own kind of object only.
+    const std::pair<const char*, int> layers[] = {
+        {"tableLayer", tableLayer}, {"slotLayer", slotLayer}, {"caseLayer", caseLayer}, {"platformLayer", platformLayer}};
+    for (std::size_t a = 0; a < std::size(layers); ++a)
+        for (std::size_t b = a + 1; b < std::size(layers); ++b)
+            if (layers[a].second == layers[b].second)
+                board.Fail(layers[b].first, std::string("must differ from ") + layers[a].first);
     const pf::Vec3 centre = board.Vec3("boardCentre");
     const float spacing = board.Float("slotSpacing", 0.5f, 10.0f);
     const pf::Vec3 slotSize = board.Vec3("slotSize");
@@ -148,24 +156,23 @@ void BuildArmoryObjects(GameRefs& refs) {
         pf::GameObject& slot = scene.CreateObject("Slot" + std::to_string(i), &table.transform());
         slot.SetTag("Grid");
         slot.SetLayer(slotLayer);
-        slot.transform().SetLocalPosition(
-            pf::Vec3((column - 1) * spacing, slotSize.y, (1 - row) * spacing));
-        const pf::Vec3 padCentre(0.0f, -slotSize.y * 0.5f, 0.0f);
-        AddBox(slot, slotSize, padCentre);
-        AddMesh(slot, pf::Mesh::Box, slotColor, slotSize, padCentre).castShadow = false;
+        // The slot's origin is the middle of its pad, so that a ray aimed at the slot itself
+        // meets the pad inside and not on its skin.
+        slot.transform().SetLocalPosition(pf::Vec3((column - 1) * spacing, slotSize.y * 0.5f, (1 - row) * spacing));
+        AddBox(slot, slotSize, pf::Vec3(0.0f));
+        AddMesh(slot, pf::Mesh::Box, slotColor, slotSize).castShadow = false;
         manager.gridsList.push_back(&slot.transform());
     }
 
-    // The opening platform: its origin is its top face, where an opened case comes to rest.
+    // The opening platform, its origin in its middle; an opened case rests just above that.
     const float platformRadius = board.Float("platformRadius", 0.2f, 5.0f);
     const float platformHeight = board.Float("platformHeight", 0.01f, 2.0f);
     pf::GameObject& platform = scene.CreateObject("OpenPlatform", &root.transform());
     platform.SetLayer(platformLayer);
     platform.transform().SetLocalPosition(board.Vec3("platformOffset"));
-    const pf::Vec3 platformCentre(0.0f, -platformHeight * 0.5f, 0.0f);
-    AddBox(platform, pf::Vec3(platformRadius * 2.0f, platformHeight, platformRadius * 2.0f), platformCentre);
-    AddMesh(platform, pf::Mesh::HexPrism, board.Color("platformColor"),
-            pf::Vec3(platformRadius * 2.0f, platformHeight, platformRadius * 2.0f), platformCentre);
+    const pf::Vec3 platformSize(platformRadius * 2.0f, platformHeight, platformRadius * 2.0f);
+    AddBox(platform, platformSize, pf::Vec3(0.0f));
+    AddMesh(platform, pf::Mesh::HexPrism, board.Color("platformColor"), platformSize);
 
     manager.caseOpenParticle = &BuildEffect(scene, root.transform(), "CaseOpenParticle", board.Color("buyEffectColor"), 18, 3.0f);
     pf::GameObject& light = scene.CreateObject("LightHapticFeedback", &root.transform());

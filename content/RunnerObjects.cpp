@@ -4,7 +4,7 @@
 //
 // Sizes and colours come from data/tuning.json; each kind reads its look when it builds.
 // Meshes are unit primitives scaled to size: a box, sphere or cylinder of scale s spans
-// s on each axis, a capsule of scale (d, h, d) is d across and h tall.
+// s on each axis; the unit capsule is 1 across and 2 tall (see CapsuleScale).
 
 #include <cmath>
 #include <memory>
@@ -51,6 +51,9 @@ pf::MeshRenderer& AddMesh(pf::GameObject& go, pf::Mesh mesh, const Vec3& scale, 
     return r;
 }
 
+// Mesh scale of a capsule `radius` wide (each side) and `height` tall, ends included.
+Vec3 CapsuleScale(float radius, float height) { return Vec3(2.0f * radius, 0.5f * height, 2.0f * radius); }
+
 pf::ParticleEffect& AddBurst(pf::GameObject& go, const pf::Color& color, int burst) {
     auto& p = go.AddComponent<pf::ParticleEffect>();
     p.color = color;
@@ -92,7 +95,7 @@ Figure AddFigure(pf::Scene& scene, pf::GameObject& root, const DataReader& look)
     const float h = look.Float("bodyHeight", 0.1f, 10.0f);
     const float head = look.Float("headRadius", 0.05f, 5.0f);
     auto& bodyObj = Child(scene, "Body", &root.transform(), Vec3(0.0f, h * 0.5f, 0.0f));
-    auto& body = AddMesh(bodyObj, pf::Mesh::Capsule, Vec3(2.0f * r, h, 2.0f * r), pf::MakeMaterial(look.Color("bodyColor")));
+    auto& body = AddMesh(bodyObj, pf::Mesh::Capsule, CapsuleScale(r, h), pf::MakeMaterial(look.Color("bodyColor")));
     auto& headObj = Child(scene, "Head", &root.transform(), Vec3(0.0f, h + head * 0.8f, 0.0f));
     auto& headMesh = AddMesh(headObj, pf::Mesh::Sphere, Vec3(2.0f * head), pf::MakeMaterial(look.Color("headColor")));
     return {&body, &headMesh};
@@ -290,7 +293,7 @@ void BuildPlayer(GameRefs& refs) {
     const float r = t.Float("bodyRadius", 0.05f, 5.0f);
     const float h = t.Float("bodyHeight", 0.1f, 10.0f);
     auto& model = Child(scene, "Body", &player.transform(), Vec3(0.0f, h * 0.5f, 0.0f));
-    AddMesh(model, pf::Mesh::Capsule, Vec3(2.0f * r, h, 2.0f * r), pf::MakeMaterial(t.Color("bodyColor"), "Runner"));
+    AddMesh(model, pf::Mesh::Capsule, CapsuleScale(r, h), pf::MakeMaterial(t.Color("bodyColor"), "Runner"));
 
     auto& holderParent = Child(scene, "GunHolderParent", &player.transform(), t.Vec3("gunHolderPosition"));
     auto& holder = Child(scene, "GunHolder", &holderParent.transform());

@@ -91,18 +91,19 @@ pf::UiText& MakeText(pf::Scene& scene, const std::string& name, pf::GameObject& 
 }
 
 pf::UiButton& MakeButton(pf::Scene& scene, const std::string& name, pf::GameObject& parent, const Place& place,
-                         const pf::Color& color, pf::UiImage::Icon icon = pf::UiImage::Icon::None) {
-    pf::UiImage& image = MakeImage(scene, name, parent, place, color, kCornerRadius, icon);
+                         const pf::Color& color) {
+    pf::UiImage& image = MakeImage(scene, name, parent, place, color, kCornerRadius);
     image.raycastTarget = true;
     return image.gameObject().AddComponent<pf::UiButton>();
 }
 
 // A dim lock over a button the player cannot afford. It takes no presses: the press still
 // reaches the button, whose purchase then refuses.
-pf::GameObject& MakeCover(pf::Scene& scene, const std::string& name, pf::GameObject& button,
-                          const pf::Color& color) {
-    pf::UiImage& cover = MakeImage(scene, name, button, Fill(), color, kCornerRadius, pf::UiImage::Icon::Lock);
-    cover.raycastTarget = false;
+pf::GameObject& MakeCover(pf::Scene& scene, const std::string& name, pf::GameObject& button, const pf::Color& color,
+                          const pf::Color& lockColor) {
+    pf::UiImage& cover = MakeImage(scene, name, button, Fill(), color, kCornerRadius);
+    MakeImage(scene, name + "Lock", cover.gameObject(), At(Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(96.0f)), lockColor,
+              0.0f, pf::UiImage::Icon::Lock);
     cover.gameObject().SetActive(false);
     return cover.gameObject();
 }
@@ -172,16 +173,18 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
     pf::GameObject& bar = MakeRect(scene, "BottomBar", screen, Fill());
     const Vec2 bottom(0.5f, 1.0f);
     const pf::Color cover = look.Color("coverColor");
+    const pf::Color lock = look.Color("lockColor");
 
-    pf::UiButton& battle = MakeButton(scene, "BattleButton", bar, At(bottom, Vec2(0.5f, 1.0f), Vec2(0.0f, -kBottomMargin),
-                                                                      Vec2(1000.0f, 190.0f)),
-                                      look.Color("battleColor"));
+    const Place battlePlace = At(bottom, Vec2(0.5f, 1.0f), Vec2(0.0f, -kBottomMargin), Vec2(1000.0f, 190.0f));
+    pf::UiButton& battle = MakeButton(scene, "BattleButton", bar, battlePlace, look.Color("battleColor"));
     MakeText(scene, "BattleLabel", battle.gameObject(), Fill(), look.String("battleLabel"), 80.0f, text);
-    pf::UiImage& grey = MakeImage(scene, "BattleButtonGrey", battle.gameObject(), Fill(),
-                                  tutorialLook.Color("battleGreyColor"), kCornerRadius);
+    // The grey look and the block lie over the Battle button as its next siblings, not as
+    // its children: a press on a button's child counts as a press on the button.
+    pf::UiImage& grey = MakeImage(scene, "BattleButtonGrey", bar, battlePlace, tutorialLook.Color("battleGreyColor"),
+                                  kCornerRadius);
     grey.gameObject().SetActive(false);
     // The one cover that stops presses: while it is up, Battle cannot be pressed.
-    pf::UiImage& block = MakeImage(scene, "BattleButtonBlock", battle.gameObject(), Fill(),
+    pf::UiImage& block = MakeImage(scene, "BattleButtonBlock", bar, battlePlace,
                                    tutorialLook.Color("battleBlockColor"), kCornerRadius);
     block.raycastTarget = true;
     block.gameObject().SetActive(false);
@@ -203,14 +206,14 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
                                        look.Color("buyCaseColor"));
     MakeText(scene, "BuyCaseLabel", buyCase.gameObject(), labelPlace, look.String("buyCaseLabel"), kLabelSize, text);
     ui.costText = &MakeText(scene, "CostText", buyCase.gameObject(), pricePlace, "$0", 64.0f, text);
-    ui.buyButtonCloseImage = &MakeCover(scene, "BuyCaseCover", buyCase.gameObject(), cover);
+    ui.buyButtonCloseImage = &MakeCover(scene, "BuyCaseCover", buyCase.gameObject(), cover, lock);
 
     pf::UiButton& buyGun = MakeButton(scene, "BuyGunButton", bar,
                                       At(bottom, Vec2(0.0f, 1.0f), Vec2(12.0f, -kBottomMargin - 378.0f), buySize),
                                       look.Color("buyGunColor"));
     MakeText(scene, "BuyGunLabel", buyGun.gameObject(), labelPlace, look.String("buyGunLabel"), kLabelSize, text);
     ui.buyGunCostText = &MakeText(scene, "BuyGunCostText", buyGun.gameObject(), pricePlace, "$0", 64.0f, text);
-    ui.buyGunCloseImage = &MakeCover(scene, "BuyGunCover", buyGun.gameObject(), cover);
+    ui.buyGunCloseImage = &MakeCover(scene, "BuyGunCover", buyGun.gameObject(), cover, lock);
 
     // The bar as a whole gives way to the new-item panel (the Inventory button inside it
     // keeps its own state, which the gun collection sets).
@@ -241,7 +244,8 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
     const float glide = tutorialLook.Float("glideSeconds", 0.2f, 10.0f);
     for (int i = 0; i < 5; ++i) {
         pf::UiImage& hand = MakeImage(scene, "TutorialPointer" + std::to_string(i), screen,
-                                      At(Vec2(0.0f), Vec2(0.35f, 0.1f), Vec2(0.0f), Vec2(150.0f)),
+                                      // pivot: the tip of the pointing finger
+                                      At(Vec2(0.0f), Vec2(0.44f, 0.1f), Vec2(0.0f), Vec2(150.0f)),
                                       tutorialLook.Color("pointerColor"), 0.0f, pf::UiImage::Icon::Hand);
         hand.gameObject().AddComponent<TutorialPointer>().glideSeconds = glide;
         hand.gameObject().SetActive(false);
@@ -276,12 +280,20 @@ void BuildInventoryScreen(GameRefs& refs, pf::GameObject& screen) {
     ui.gripLevelUIObjects = marks.rows[3];
     ui.gunLevelText = marks.label;
 
+    // The arrows at the screen's edges: a rounded button with the arrow drawn on it.
+    const pf::Color arrowButton = look.Color("arrowButtonColor");
     const pf::Color arrow = look.Color("arrowColor");
     const Vec2 arrowSize(170.0f, 240.0f);
-    MakeButton(scene, "PreviousGunButton", screen, At(Vec2(0.0f, 0.5f), Vec2(0.0f, 0.5f), Vec2(30.0f, -60.0f), arrowSize),
-               arrow, pf::UiImage::Icon::ArrowLeft);
-    MakeButton(scene, "NextGunButton", screen, At(Vec2(1.0f, 0.5f), Vec2(1.0f, 0.5f), Vec2(-30.0f, -60.0f), arrowSize),
-               arrow, pf::UiImage::Icon::ArrowRight);
+    pf::UiButton& previous = MakeButton(scene, "PreviousGunButton", screen,
+                                        At(Vec2(0.0f, 0.5f), Vec2(0.0f, 0.5f), Vec2(30.0f, -60.0f), arrowSize),
+                                        arrowButton);
+    MakeImage(scene, "PreviousGunArrow", previous.gameObject(), At(Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(110.0f)),
+              arrow, 0.0f, pf::UiImage::Icon::ArrowLeft);
+    pf::UiButton& next = MakeButton(scene, "NextGunButton", screen,
+                                    At(Vec2(1.0f, 0.5f), Vec2(1.0f, 0.5f), Vec2(-30.0f, -60.0f), arrowSize),
+                                    arrowButton);
+    MakeImage(scene, "NextGunArrow", next.gameObject(), At(Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(110.0f)), arrow,
+              0.0f, pf::UiImage::Icon::ArrowRight);
     pf::UiButton& equip = MakeButton(scene, "EquipGunButton", screen,
                                      At(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -kBottomMargin), Vec2(760.0f, 190.0f)),
                                      look.Color("equipColor"));

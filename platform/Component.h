@@ -6,15 +6,17 @@
 //   OnEnable     each time the component becomes active and enabled (after Awake)
 //   Start        once, before the component's first Update (in the first frame stage after
 //                it became active and enabled)
-//   Update / LateUpdate / FixedUpdate   while active and enabled
+//   Update / LateUpdate / FixedUpdate   while active and enabled, once Start has run
 //   OnTriggerEnter   a collider began to overlap one of this object's colliders (at least
-//                one of the two being a trigger); called after the physics step
+//                one of the two being a trigger); called after the physics step, for every
+//                component of the object that has had Awake (enabled or not)
 //   OnDisable    when it stops being active and enabled (also before destruction)
 //   OnDestroy    once, when its object is removed at the end of the frame
 // A component on an object that has never been active receives nothing.
 //
 // Sequences and delayed calls started by a component belong to it: disabling, deactivating
-// or destroying it stops them all.
+// or destroying it stops them all. Starting one on a component that is not active and
+// enabled (or has not had Awake yet) does nothing.
 
 #include <functional>
 #include <string>

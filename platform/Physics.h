@@ -33,7 +33,8 @@ public:
     float height = 2.0f;    // capsule: total height along local y
     bool isTrigger = false;
 
-    // The object's rigid body, if it has one (looked up once).
+    // The rigid body that carries this collider: the nearest one on its object or an
+    // ancestor, or null. The collider moves with it while that body is enabled.
     Rigidbody* attachedRigidbody() const;
 
     // Backend handle; -1 while not in the world.
@@ -59,6 +60,8 @@ public:
     void SetAngularVelocity(const Vec3& w);
     // Instant change of momentum (velocity += impulse / mass).
     void AddImpulse(const Vec3& impulse);
+    // Kinematic bodies keep and report their velocity, but only their transform moves them.
+    // A body out of the world (disabled) keeps its velocities and resumes with them.
 
     // Backend handle; -1 while not in the world.
     int physicsId = -1;
@@ -66,6 +69,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     friend class PhysicsWorld;

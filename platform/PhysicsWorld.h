@@ -48,11 +48,15 @@ public:
     std::vector<ContactPair> Step(float dt);
 
     // Nearest hit of enabled colliders on active objects whose layer is in `mask`,
-    // triggers included. maxDistance <= 0 means unlimited.
+    // triggers included. maxDistance <= 0 means unlimited. A collider that contains the
+    // ray's origin is not hit. Placements written by code since the last step count.
     bool Raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit& hit) const;
 
     int colliderCount() const;
     int bodyCount() const;
+
+    // The mass used for a body: at least a tiny positive value, so no impulse divides by 0.
+    static float EffectiveMass(float mass);
 
 private:
     struct Impl;

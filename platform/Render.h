@@ -4,6 +4,7 @@
 // main camera. These components hold data only; the frame's effect stage advances
 // particles and animator timers, and a backend renderer (backends/) draws the result.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,7 +61,8 @@ public:
     bool playOnEnable = false;
 
     void Play();
-    void Stop();             // stops emitting; live particles fade out
+    void Stop();             // stops emitting; live particles fade out within kStopFade seconds
+    static constexpr float kStopFade = 0.2f;
     void Emit(int count);
     bool isPlaying() const;  // any particle alive
     int playCount() const { return playCount_; }
@@ -80,6 +82,7 @@ protected:
 private:
     std::vector<Particle> particles_;
     int playCount_ = 0;
+    std::uint32_t rng_ = 0x9e3779b9u;  // the effect's own random stream (not the game's)
 };
 
 // Named bool and trigger parameters. The renderer turns them into simple motion of the
@@ -134,7 +137,11 @@ public:
     float fogStart = 60.0f;
     float fogEnd = 140.0f;
 
-    // View and projection for a screen of the given size (pixels).
+    // View and projection for a screen of the given size (pixels). The view space is
+    // left-handed (x right, y up, z along the camera's forward), so that world +x shows on
+    // the right of a camera looking along +z; the projection maps it to GL clip space
+    // (depth -1..1). A triangle wound counter-clockwise seen from outside in the world
+    // shows clockwise on screen.
     Mat4 View() const;
     Mat4 Projection(int screenWidth, int screenHeight) const;
     // Ray from the camera through a screen point (pixels, origin top left).

@@ -31,15 +31,16 @@ public:
     std::string Get(const std::string& key, const std::string& fallback = {}) const;
     void Set(const std::string& key, const std::string& value) { values_[key] = value; }
     void Remove(const std::string& key) { values_.erase(key); }
-    // Writes everything to disk durably; false (with a log line) if any step failed, in
-    // which case the previous file is still in place.
+    // Writes everything to disk durably; false (with a log line) if any step failed. A
+    // failure before the rename leaves the previous file in place; a failed folder sync
+    // comes after it, so the new file is there but may not survive a crash.
     bool Flush();
 
     const std::string& path() const { return path_; }
     const std::map<std::string, std::string>& values() const { return values_; }
     // Where a damaged file was moved at load, or empty.
     const std::string& setAsidePath() const { return setAside_; }
-    int flushCount() const { return flushCount_; }
+    int flushCount() const { return flushCount_; }  // successful flushes
 
 private:
     std::string path_;

@@ -6,13 +6,17 @@
 // scales reference units to pixels by min(width / 1080, height / 1920) and centres the
 // reference area in the window, while anchors reach the real edges, so layouts fit any
 // window shape. An object's transform scale scales its rectangle about the rectangle's
-// pivot (screens hide by scaling to zero). Drawing follows tree order: later siblings and
-// children draw over earlier ones.
+// pivot (screens hide by scaling to zero); its transform local position (x, y) moves the
+// rectangle like extra `offset` (reference units, +y downwards), so position tweens move
+// UI elements. An object without a UiRect fills its parent's rectangle. Drawing follows
+// tree order: later siblings and children draw over earlier ones.
 //
 // Pointer events: at the UI stage of the frame, a press goes to the topmost visible
-// element whose `raycastTarget` is set (an element with a UiButton always is); a UiButton under it that is pressed and then
-// released over the same element fires its onClick. An element without `raycastTarget`
-// (a dim panel, a lock cover, a hint) lets the press through to what lies below.
+// element whose `raycastTarget` is set (an element with a UiButton always is); the
+// UiButton on that element or its nearest ancestor with one (an icon on a button) takes
+// it, and fires its onClick when the release that follows lands on the same button. An
+// element without `raycastTarget` (a dim panel, a lock cover, a hint) lets the press
+// through to what lies below.
 
 #include <functional>
 #include <string>

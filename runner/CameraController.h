@@ -20,5 +20,5 @@ public:
 
 protected:
     void Start() override;
-    void LateUpdate() override;
+    void Update() override;
 };

@@ -224,9 +224,9 @@ void main() {
         color = vec4(c * k, k);
     } else {
         // Icons fill the largest centred square, in units of its half side, y up.
-        float half = max(min(halfSize.x, halfSize.y), 0.5);
-        vec2 q = (vPixel - center) / half * vec2(1.0, -1.0) * 1.08;
-        float px = 1.08 / half;
+        float side = max(min(halfSize.x, halfSize.y), 0.5);
+        vec2 q = (vPixel - center) / side * vec2(1.0, -1.0) * 1.08;
+        float px = 1.08 / side;
         vec3 c = uColor.rgb;
         if (uIcon == 2) {
             float r = length(q);
@@ -455,16 +455,43 @@ struct UiItem {
     Vec2 scale;  // transform scales from the element up to its canvas
 };
 
+// The back edge (lowest local z) of the meshes under an object, in the frame its
+// animator motion acts in (the object's scaled frame); 0 when it has none behind it.
+float BackEdge(const GameObject& object, const Mat4& frame) {
+    float back = 0.0f;
+    for (const auto& c : object.components()) {
+        auto* r = dynamic_cast<const MeshRenderer*>(c.get());
+        if (!r || !r->enabled()) continue;
+        const Mat4 m = glm::scale(glm::translate(frame, r->meshOffset), r->meshScale);
+        const float halfY = r->mesh == Mesh::Capsule ? 1.0f : 0.5f;
+        for (float x : {-0.5f, 0.5f})
+            for (float y : {-halfY, halfY})
+                for (float z : {-0.5f, 0.5f}) back = std::min(back, (m * Vec4(x, y, z, 1.0f)).z);
+    }
+    for (const Transform* child : object.transform().children()) {
+        const GameObject& o = child->gameObject();
+        if (!o.activeSelf()) continue;
+        const Mat4 local = glm::scale(glm::translate(frame, child->localPosition()) * glm::mat4_cast(child->localRotation()),
+                                      child->localScale());
+        back = std::min(back, BackEdge(o, local));
+    }
+    return back;
+}
+
 // Animator motion in the object's local frame (applied between its rotation and scale).
-Mat4 AnimatorMotion(const Animator& a) {
+Mat4 AnimatorMotion(const Animator& a, const GameObject& object) {
     constexpr float kDeathSeconds = 0.4f;
     constexpr float kJumpSeconds = 0.5f;
     const std::string& trigger = a.lastTrigger();
     if (trigger.rfind("Death", 0) == 0) {
         float t = std::clamp(a.timeSinceTrigger() / kDeathSeconds, 0.0f, 1.0f);
         float eased = 1.0f - (1.0f - t) * (1.0f - t);
-        // A negative pitch tips the top towards -z: backwards.
-        return glm::rotate(Mat4(1.0f), glm::radians(-90.0f * eased), Vec3(1, 0, 0));
+        // Tips over backwards (a negative pitch turns the top towards -z) about the back
+        // edge of its feet, so it comes to rest on its back on the ground, not through it.
+        const float back = BackEdge(object, glm::scale(Mat4(1.0f), object.transform().localScale()));
+        Mat4 m = glm::translate(Mat4(1.0f), Vec3(0.0f, 0.0f, back));
+        m = glm::rotate(m, glm::radians(-90.0f * eased), Vec3(1, 0, 0));
+        return glm::translate(m, Vec3(0.0f, 0.0f, -back));
     }
     Mat4 m(1.0f);
     if (trigger == "Jump" && a.timeSinceTrigger() < kJumpSeconds) {
@@ -695,7 +722,7 @@ void GlRenderer::Impl::Collect(GameObject& object, const Mat4& parent, const Vec
             return;
         }
         if (!comp->enabled()) continue;
-        if (auto* a = dynamic_cast<Animator*>(comp)) world *= AnimatorMotion(*a);
+        if (auto* a = dynamic_cast<Animator*>(comp)) world *= AnimatorMotion(*a, object);
         else if (auto* l = dynamic_cast<TextLabel*>(comp)) label = l;
         else if (auto* p = dynamic_cast<ParticleEffect*>(comp)) {
             if (!p->particles().empty()) effects.push_back(p);
@@ -964,9 +991,21 @@ void GlRenderer::Impl::DrawUi(int w, int h) {
         if (t.text.empty() || t.color.a <= 0.002f) return;
         const int cap = static_cast<int>(std::lround(t.fontSize * canvasScale));
         if (cap < 1 || scale.x <= 0.0f || scale.y <= 0.0f) return;
-        const int outline = t.outline.a > 0.0f ? std::max(1, static_cast<int>(std::lround(cap * 0.12f))) : 0;
+        auto outlineFor = [&](int c) { return t.outline.a > 0.0f ? std::max(1, static_cast<int>(std::lround(c * 0.12f))) : 0; };
+        int outline = outlineFor(cap);
         const GlText::Texture* tex = text->Get(t.text, cap, outline, t.align);
         if (!tex) return;
+        // Text wider than its rectangle is set smaller to fit (down to half its size), so
+        // a long caption or a growing number never spills out of its button.
+        const float ink = (tex->width - 2.0f * outline) * scale.x;
+        const float room = r.size().x * 0.92f;  // a little margin inside the rectangle
+        if (ink > room && room > 0.0f) {
+            const float fit = std::max(0.5f, room / ink);
+            const int smaller = std::max(1, static_cast<int>(cap * fit));
+            outline = outlineFor(smaller);
+            tex = text->Get(t.text, smaller, outline, t.align);
+            if (!tex) return;
+        }
         const float tw = tex->width * scale.x, th = tex->height * scale.y;
         const float o = static_cast<float>(outline);
         float x = 0.0f;
@@ -996,12 +1035,13 @@ void GlRenderer::Impl::DrawUi(int w, int h) {
 
     for (GameObject* canvas : canvases) {
         // Depth first in tree order; the scale carried down is that of the element and its
-        // ancestors below the canvas.
+        // ancestors up to the canvas, as its rectangle has it.
         struct Node {
             GameObject* object;
             Vec2 scale;
         };
-        std::vector<Node> stack{{canvas, Vec2(1.0f)}};
+        const Vec3 canvasScale3 = canvas->transform().localScale();
+        std::vector<Node> stack{{canvas, Vec2(std::abs(canvasScale3.x), std::abs(canvasScale3.y))}};
         while (!stack.empty()) {
             Node n = stack.back();
             stack.pop_back();

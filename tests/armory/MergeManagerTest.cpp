@@ -1,5 +1,6 @@
 #include "armory/MergeManager.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <glm/gtc/epsilon.hpp>
 
@@ -253,7 +254,9 @@ TEST_P(MergeManagerReturn, PutsTheCaseBackExactlyWhereItWas) {
     EXPECT_EQ(item.mergeIndex, 1);
     EXPECT_EQ(w.Case(1).mergeIndex, 2);
     EXPECT_EQ(w.SlotOf(w.Case(1)), 1);
-    EXPECT_FALSE(w.board->canMerge && GetParam() == Miss::OtherLevelCase);
+    if (GetParam() == Miss::OtherLevelCase) {
+        EXPECT_FALSE(w.board->canMerge);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Misses, MergeManagerReturn,
@@ -368,8 +371,12 @@ INSTANTIATE_TEST_SUITE_P(GunLevels, MergeManagerOpen,
                          ::testing::Values(OpenCase{pf::Vec4(0, 0, 0, 0), 0, true},
                                            OpenCase{pf::Vec4(2, 1, 3, 1), 0, false},
                                            OpenCase{pf::Vec4(2, 1, 3, 1), 1, true},
-                                           OpenCase{pf::Vec4(5, 5, 5, 5), 4, false},
-                                           OpenCase{pf::Vec4(5, 5, 4, 5), 4, true}));
+                                           // the case reaches just one part's level, each in turn
+                                           OpenCase{pf::Vec4(3, 4, 4, 4), 3, true},
+                                           OpenCase{pf::Vec4(4, 3, 4, 4), 3, true},
+                                           OpenCase{pf::Vec4(4, 4, 3, 4), 3, true},
+                                           OpenCase{pf::Vec4(4, 4, 4, 3), 3, true},
+                                           OpenCase{pf::Vec4(5, 5, 5, 5), 4, false}));
 
 TEST(MergeManagerOpen, GivesThePartHalfASecondAfterTheReleaseThenClearsTheCase) {
     PlayerProgress record = boardworld::QuietRecord();

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,10 @@ struct DamagedSave {
     std::function<void(const PlayerProgress&)> check = {};
 };
 
-inline std::string Nested(int depth, const std::string& open, const std::string& close) {
+inline std::string Nested(int depth, const std::string& open, const std::string& close, const std::string& inner = "") {
     std::string s;
     for (int i = 0; i < depth; ++i) s += open;
+    s += inner;
     for (int i = 0; i < depth; ++i) s += close;
     return s;
 }
@@ -87,14 +89,16 @@ inline std::vector<DamagedSave> DamagedSaves() {
          }},
         {"HugeNumbers",
          "{\"gold\":1e30,\"curentLevel\":99999999999,\"mergeItemCost\":18446744073709551615,"
-         "\"buyGunCost\":2147483648,\"gunPartCount\":1e400}",
+         "\"buyGunCost\":2147483648,\"gunPartCount\":-1e300}",
          true,
          [](const PlayerProgress& p) {
              EXPECT_EQ(p.gold, INT_MAX);
              EXPECT_EQ(p.curentLevel, INT_MAX);
              EXPECT_EQ(p.mergeItemCost, INT_MAX);
              EXPECT_EQ(p.buyGunCost, INT_MAX);
+             EXPECT_EQ(p.gunPartCount, 0);
          }},
+        {"NumberBeyondDouble", "{\"gold\":1e400}", false},
         {"NegativeValues",
          "{\"curentLevel\":-5,\"gold\":-100,\"activeGunIndex\":-1,\"gunPartCount\":-3,"
          "\"mergeItemCost\":-2147483648,\"buyGunCost\":-1e20}",
@@ -160,7 +164,7 @@ inline std::vector<DamagedSave> DamagedSaves() {
          }},
         {"VeryLongKey", "{\"" + std::string(1 << 20, 'k') + "\":1,\"gold\":80}", true,
          [](const PlayerProgress& p) { EXPECT_EQ(p.gold, 80); }},
-        {"DeepNestingInField", "{\"gold\":" + Nested(50000, "[", "]") + ",\"curentLevel\":" + Nested(50000, "{\"a\":", "}") + "}",
+        {"DeepNestingInField", "{\"gold\":" + Nested(50000, "[", "]") + ",\"curentLevel\":" + Nested(50000, "{\"a\":", "}", "0") + "}",
          true,
          [](const PlayerProgress& p) {
              EXPECT_EQ(p.gold, 50);
@@ -169,6 +173,8 @@ inline std::vector<DamagedSave> DamagedSaves() {
         {"DuplicateKeys", "{\"gold\":10,\"gold\":20,\"activeGunIndex\":1,\"activeGunIndex\":9}", true},
     };
 }
+
+inline void PrintTo(const DamagedSave& c, std::ostream* os) { *os << c.name; }
 
 inline std::string DamagedSaveName(const testing::TestParamInfo<DamagedSave>& info) { return info.param.name; }
 

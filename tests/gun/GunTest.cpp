@@ -219,9 +219,13 @@ TEST_F(GunFiring, BulletsCarryTheWorkingPowerAndFlyOutOfTheMuzzle) {
         if (!b || !root->activeSelf()) continue;
         ++seen;
         EXPECT_FLOAT_EQ(b->damage, 7.0f);
-        const pf::Vec3 along = gun().firePoints[0]->forward() * gunworld::kBulletSpeed;
+        // The first volley leaves before any recoil has tilted the muzzle, so straight along
+        // its heading; the recoil now running tilts the muzzle but not the bullet.
+        pf::Vec3 heading = gun().firePoints[0]->forward();
+        heading.y = 0.0f;
+        const pf::Vec3 along = glm::normalize(heading) * gunworld::kBulletSpeed;
         EXPECT_NEAR(b->rb->velocity().x, along.x, 1e-3f);
-        EXPECT_NEAR(b->rb->velocity().y, along.y, 1e-3f);
+        EXPECT_NEAR(b->rb->velocity().y, 0.0f, 1e-3f);
         EXPECT_NEAR(b->rb->velocity().z, along.z, 1e-3f);
     }
     EXPECT_EQ(seen, 1);

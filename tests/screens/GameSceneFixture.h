@@ -33,8 +33,10 @@ inline pf::StoreFileOps NoFiles() {
             [](const std::string&, const std::string&) { return true; }, [](const std::string&) { return true; }};
 }
 
+// The game's own tuning with one plain runner level of the tests' own, so that the screens
+// are tested whatever levels the game ships.
 inline const GameContent& Content() {
-    static const GameContent content = LoadGameContent(DefaultContentDir());
+    static const GameContent content = LoadGameContent(ARMORY_TEST_FIXTURES "/screens");
     return content;
 }
 
@@ -55,13 +57,15 @@ protected:
         return p;
     }
 
-    // Starts the game scene afresh on the store (a new launch) and runs its first frame.
+    // Starts the game scene afresh on the store (a new launch) and runs its first two
+    // frames: the current gun, whose stand the gun collection activates in the first,
+    // starts in the second.
     void Launch() {
         scene_.reset();
         scene_ = std::make_unique<pf::Scene>(pf::Services{&store_, &sdk_, &log_});
         RegisterGameScenes(*scene_, Content());
         scene_->LoadScene(1);
-        Frames(1);
+        Frames(2);
     }
 
     pf::Scene& scene() { return *scene_; }

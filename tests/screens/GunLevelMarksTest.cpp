@@ -28,7 +28,11 @@ struct MarkObjects {
     void Make(pf::Scene& scene, pf::GameObject& screen) {
         for (std::size_t r = 0; r < rows.size(); ++r)
             for (int i = 0; i < 5; ++i)
-                rows[r].push_back(&scene.CreateObject("Mark" + std::to_string(r) + std::to_string(i), &screen.transform()));
+            {
+                pf::GameObject& mark = scene.CreateObject("Mark" + std::to_string(r) + std::to_string(i), &screen.transform());
+                mark.SetActive(false);
+                rows[r].push_back(&mark);
+            }
         label = &scene.CreateObject("Label", &screen.transform()).AddComponent<pf::UiText>();
     }
     // How many marks each row shows, provided they are its first ones.

@@ -1,0 +1,807 @@
+// The physics world on Bullet.
+//
+// Two Bullet worlds work side by side:
+//  - the dynamics world simulates rigid bodies. A body is one btRigidBody whose compound
+//    shape holds the solid colliders that it carries (on its object and on descendants
+//    without a nearer body); solid colliders without a body are fixed objects there.
+//    Triggers are not in it at all, so they never push anything.
+//  - the query world holds one object per enabled collider, triggers and solids alike,
+//    placed where the collider stands after the step. It answers the overlap question
+//    (pairs with at least one trigger, whatever moves or not) and culls rays.
+// Colliders and bodies are kept in slot tables; Collider::physicsId and
+// Rigidbody::physicsId are their slots. Each collider also gets a serial that is never
+// reused, so a collider that leaves and comes back starts with no remembered overlaps.
+
+#include "platform/PhysicsWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "platform/GameObject.h"
+
+namespace pf {
+
+namespace {
+
+constexpr float kMinMass = 1e-6f;
+constexpr float kAngularDrag = 0.05f;
+constexpr float kMinExtent = 1e-4f;     // shapes never shrink below this (no degenerate shapes)
+constexpr float kBoxMargin = 0.04f;     // Bullet's usual convex margin, kept inside the box
+constexpr float kRelTolerance = 1e-5f;  // placement/size changes below this are ignored
+// Shapes whose closest points are at most this far apart count as overlapping.
+constexpr float kTouchDistance = 0.0f;
+
+// Query world groups: every pair needs a trigger on one side.
+constexpr int kTriggerGroup = 1;
+constexpr int kSolidGroup = 2;
+
+btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+Vec3 ToVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+Quat ToQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+bool Near(float a, float b) { return std::fabs(a - b) <= kRelTolerance * (1.0f + std::max(std::fabs(a), std::fabs(b))); }
+bool Near(const btVector3& a, const btVector3& b) {
+    return Near(a.x(), b.x()) && Near(a.y(), b.y()) && Near(a.z(), b.z());
+}
+bool Near(const btTransform& a, const btTransform& b) {
+    if (!Near(a.getOrigin(), b.getOrigin())) return false;
+    const btScalar d = std::fabs(a.getRotation().dot(b.getRotation()));
+    return d >= 1.0f - 1e-6f;
+}
+
+btTransform Placement(const Vec3& position, const Quat& rotation) {
+    Quat q = rotation;
+    const float len = glm::length(q);
+    q = len > 0.0f ? q / len : Quat(1.0f, 0.0f, 0.0f, 0.0f);
+    return btTransform(ToBt(q), ToBt(position));
+}
+
+// The size of a collider's shape in world units (its local size times the object's scale).
+struct ShapeSpec {
+    ColliderShape kind = ColliderShape::Box;
+    btVector3 halfExtents{0, 0, 0};  // box
+    float radius = 0.0f;             // sphere, capsule
+    float halfSegment = 0.0f;        // capsule: half the distance between the cap centres
+
+    bool Same(const ShapeSpec& o) const {
+        return kind == o.kind && Near(halfExtents, o.halfExtents) && Near(radius, o.radius) &&
+               Near(halfSegment, o.halfSegment);
+    }
+};
+
+ShapeSpec SpecOf(const Collider& c, const Vec3& lossyScale) {
+    const Vec3 s = glm::abs(lossyScale);
+    ShapeSpec spec;
+    spec.kind = c.shape;
+    switch (c.shape) {
+        case ColliderShape::Box: {
+            const Vec3 he = glm::max(glm::abs(c.size) * s * 0.5f, Vec3(kMinExtent));
+            spec.halfExtents = ToBt(he);
+            break;
+        }
+        case ColliderShape::Sphere:
+            spec.radius = std::max(std::fabs(c.radius) * std::max({s.x, s.y, s.z}), kMinExtent);
+            break;
+        case ColliderShape::Capsule: {
+            spec.radius = std::max(std::fabs(c.radius) * std::max(s.x, s.z), kMinExtent);
+            const float total = std::fabs(c.height) * s.y;
+            spec.halfSegment = std::max(0.0f, total * 0.5f - spec.radius);
+            break;
+        }
+    }
+    return spec;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeSpec& spec) {
+    switch (spec.kind) {
+        case ColliderShape::Box: {
+            auto box = std::make_unique<btBoxShape>(spec.halfExtents);
+            const btScalar smallest = spec.halfExtents[spec.halfExtents.minAxis()];
+            box->setMargin(std::min(kBoxMargin, smallest * 0.5f));
+            return box;
+        }
+        case ColliderShape::Sphere:
+            return std::make_unique<btSphereShape>(spec.radius);
+        case ColliderShape::Capsule:
+            return std::make_unique<btCapsuleShape>(spec.radius, spec.halfSegment * 2.0f);
+    }
+    return nullptr;
+}
+
+// Exact ray entry into a shape given in its own frame (ray origin o, unit direction d).
+// Returns false when the ray misses or starts inside.
+bool RayBox(const btVector3& o, const btVector3& d, const btVector3& he, float& t, btVector3& n) {
+    float tEnter = -std::numeric_limits<float>::infinity();
+    float tExit = std::numeric_limits<float>::infinity();
+    int axis = -1;
+    float sign = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (o[i] < -he[i] || o[i] > he[i]) return false;
+            continue;
+        }
+        float t0 = (-he[i] - o[i]) / d[i];
+        float t1 = (he[i] - o[i]) / d[i];
+        float s = -1.0f;  // entering through the -face when moving in +direction
+        if (t0 > t1) { std::swap(t0, t1); s = 1.0f; }
+        if (t0 > tEnter) { tEnter = t0; axis = i; sign = s; }
+        tExit = std::min(tExit, t1);
+        if (tEnter > tExit) return false;
+    }
+    if (axis < 0 || tEnter < 0.0f) return false;  // inside, or the box is behind
+    t = tEnter;
+    n.setZero();
+    n[axis] = sign;
+    return true;
+}
+
+bool RaySphere(const btVector3& o, const btVector3& d, const btVector3& c, float r, float& t) {
+    const btVector3 m = o - c;
+    const float b = m.dot(d);
+    const float cc = m.length2() - r * r;
+    if (cc <= 0.0f) return false;  // starts inside
+    const float disc = b * b - cc;
+    if (disc < 0.0f) return false;
+    const float t0 = -b - std::sqrt(disc);
+    if (t0 < 0.0f) return false;
+    t = t0;
+    return true;
+}
+
+bool RayCapsule(const btVector3& o, const btVector3& d, float r, float h, float& t, btVector3& n) {
+    // Inside when the origin is within r of the segment.
+    const float cy = std::clamp(o.y(), -h, h);
+    if ((o - btVector3(0, cy, 0)).length2() <= r * r) return false;
+    bool hit = false;
+    float best = std::numeric_limits<float>::infinity();
+    const float a = d.x() * d.x() + d.z() * d.z();
+    if (a > 1e-12f) {
+        const float b = o.x() * d.x() + o.z() * d.z();
+        const float c = o.x() * o.x() + o.z() * o.z() - r * r;
+        const float disc = b * b - a * c;
+        if (disc >= 0.0f) {
+            const float t0 = (-b - std::sqrt(disc)) / a;
+            const float y = o.y() + t0 * d.y();
+            if (t0 >= 0.0f && y >= -h && y <= h) {
+                best = t0;
+                hit = true;
+                const btVector3 p = o + d * t0;
+                n = btVector3(p.x(), 0, p.z()) / r;
+            }
+        }
+    }
+    for (float capY : {-h, h}) {
+        const btVector3 cap(0, capY, 0);
+        float tc;
+        if (RaySphere(o, d, cap, r, tc) && tc < best) {
+            best = tc;
+            hit = true;
+            n = (o + d * tc - cap) / r;
+        }
+    }
+    if (hit) t = best;
+    return hit;
+}
+
+}  // namespace
+
+float PhysicsWorld::EffectiveMass(float mass) { return std::isfinite(mass) && mass > kMinMass ? mass : kMinMass; }
+
+// ---------------------------------------------------------------------------- state
+
+struct PhysicsWorld::Impl {
+    struct ColliderEntry {
+        Collider* collider = nullptr;  // null: a free slot
+        GameObject* owner = nullptr;
+        std::uint64_t serial = 0;
+
+        // World placement of the shape (centre offset applied, no scale) and the scale.
+        btTransform frame = btTransform::getIdentity();
+        Vec3 scale{1.0f};
+        std::uint64_t frameVersion = 0;
+        bool frameValid = false;
+        std::uint64_t roleVersion = 0;  // transform version last seen by the dynamics side
+        bool roleValid = false;
+        bool needsResolve = true;  // find the carrying body again
+
+        ShapeSpec spec;
+        std::unique_ptr<btCollisionShape> shape;
+        bool trigger = false;
+        int body = -1;                                     // carrying body's slot
+        bool member = false;                               // in that body's compound
+        btTransform relative = btTransform::getIdentity();  // placement in the body's frame
+
+        std::unique_ptr<btCollisionObject> query;  // in the query world
+        bool queryStale = true;
+        std::unique_ptr<btCollisionObject> fixed;  // solid without a body, in the dynamics world
+    };
+
+    struct BodyEntry {
+        Rigidbody* rb = nullptr;  // null: a free slot
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btRigidBody> body;
+        std::vector<int> members;  // collider slots in the compound, in order
+        std::uint64_t syncedVersion = 0;
+        bool synced = false;
+        // Applied configuration.
+        bool kinematic = false;
+        float mass = 1.0f;
+        bool freezeRotation = false;
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dynamicsDispatcher{&config};
+    btDbvtBroadphase dynamicsBroadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dynamicsDispatcher, &dynamicsBroadphase, &solver, &config};
+
+    struct QueryFilter : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kTriggerGroup) == 0) return false;
+            auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
+            auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
+            return o0->getUserPointer() != o1->getUserPointer();  // owners differ
+        }
+    };
+    QueryFilter queryFilter;
+    btCollisionDispatcher queryDispatcher{&config};
+    btDbvtBroadphase queryBroadphase;
+    btCollisionWorld query{&queryDispatcher, &queryBroadphase, &config};
+
+    std::vector<ColliderEntry> colliders;
+    std::vector<int> freeColliders;
+    std::vector<BodyEntry> bodies;
+    std::vector<int> freeBodies;
+    int liveColliders = 0;
+    int liveBodies = 0;
+    std::uint64_t nextSerial = 0;
+    Vec3 gravity{0.0f, -9.81f, 0.0f};
+
+    // Overlapping pairs after the last step, by serials (lower first), sorted.
+    struct Overlap {
+        std::uint64_t sa, sb;
+        int a, b;
+        bool operator<(const Overlap& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
+    };
+    std::vector<Overlap> previous;
+    std::vector<Overlap> current;
+
+    Impl() {
+        dynamics.setGravity(btVector3(0, 0, 0));  // bodies get their own gravity each step
+        query.getPairCache()->setOverlapFilterCallback(&queryFilter);
+    }
+
+    ~Impl() {
+        // Components are not touched here: at scene teardown they may be gone already.
+        for (auto& e : colliders) {
+            if (e.fixed) dynamics.removeCollisionObject(e.fixed.get());
+            if (e.query) query.removeCollisionObject(e.query.get());
+        }
+        for (auto& b : bodies)
+            if (b.body) dynamics.removeRigidBody(b.body.get());
+    }
+
+    ColliderEntry* Find(const Collider& c) {
+        if (c.physicsId < 0 || c.physicsId >= static_cast<int>(colliders.size())) return nullptr;
+        ColliderEntry& e = colliders[static_cast<std::size_t>(c.physicsId)];
+        return e.collider == &c ? &e : nullptr;
+    }
+    BodyEntry* Find(const Rigidbody& b) {
+        if (b.physicsId < 0 || b.physicsId >= static_cast<int>(bodies.size())) return nullptr;
+        BodyEntry& e = bodies[static_cast<std::size_t>(b.physicsId)];
+        return e.rb == &b ? &e : nullptr;
+    }
+
+    static btTransform BodyFrame(const Rigidbody& rb) {
+        const Transform& t = rb.transform();
+        return Placement(t.position(), t.rotation());
+    }
+
+    void EnsureFrame(ColliderEntry& e, std::uint64_t version) {
+        if (e.frameValid && e.frameVersion == version) return;
+        const Transform& t = e.collider->transform();
+        e.frame = Placement(t.TransformPoint(e.collider->center), t.rotation());
+        e.scale = t.lossyScale();
+        e.frameVersion = version;
+        e.frameValid = true;
+        e.queryStale = true;
+    }
+
+    // ---- query world
+
+    void InsertQuery(ColliderEntry& e, int slot) {
+        if (!e.query) {
+            e.query = std::make_unique<btCollisionObject>();
+            e.query->setUserIndex(slot);
+            e.query->setUserPointer(e.owner);
+            e.query->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            e.query->setActivationState(DISABLE_DEACTIVATION);
+        }
+        e.query->setCollisionShape(e.shape.get());
+        e.query->setWorldTransform(e.frame);
+        const int group = e.trigger ? kTriggerGroup : kSolidGroup;
+        const int mask = e.trigger ? (kTriggerGroup | kSolidGroup) : kTriggerGroup;
+        query.addCollisionObject(e.query.get(), group, mask);
+        e.queryStale = false;
+    }
+
+    void SyncQuery() {
+        for (auto& e : colliders) {
+            if (!e.collider) continue;
+            EnsureFrame(e, e.collider->transform().version());
+            if (!e.queryStale) continue;
+            e.query->setWorldTransform(e.frame);
+            query.updateSingleAabb(e.query.get());
+            e.queryStale = false;
+        }
+    }
+
+    // ---- dynamics roles
+
+    void ConfigureMass(BodyEntry& b) {
+        btRigidBody& body = *b.body;
+        if (b.kinematic) {
+            body.setMassProps(0.0f, btVector3(0, 0, 0));
+            body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                   btCollisionObject::CF_KINEMATIC_OBJECT);
+        } else {
+            const float m = EffectiveMass(b.mass);
+            btVector3 inertia(0, 0, 0);
+            if (b.compound->getNumChildShapes() > 0) b.compound->calculateLocalInertia(m, inertia);
+            else inertia.setValue(0.1f * m, 0.1f * m, 0.1f * m);
+            body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setMassProps(m, inertia);
+        }
+        body.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
+        if (b.freezeRotation) body.setAngularVelocity(btVector3(0, 0, 0));
+        body.updateInertiaTensor();
+    }
+
+    void RebuildCompound(BodyEntry& b) {
+        btCompoundShape& compound = *b.compound;
+        while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+        for (int slot : b.members) {
+            ColliderEntry& c = colliders[static_cast<std::size_t>(slot)];
+            compound.addChildShape(c.relative, c.shape.get());
+        }
+        ConfigureMass(b);
+        if (b.body->getBroadphaseHandle()) {
+            dynamicsBroadphase.getOverlappingPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(),
+                                                                              &dynamicsDispatcher);
+            dynamics.updateSingleAabb(b.body.get());
+        }
+    }
+
+    void DetachRole(ColliderEntry& e) {
+        if (e.fixed) {
+            dynamics.removeCollisionObject(e.fixed.get());
+            e.fixed.reset();
+        }
+        if (e.member) {
+            BodyEntry& b = bodies[static_cast<std::size_t>(e.body)];
+            const int slot = static_cast<int>(&e - colliders.data());
+            std::erase(b.members, slot);
+            e.member = false;
+            RebuildCompound(b);
+        }
+        e.body = -1;
+    }
+
+    void AttachRole(ColliderEntry& e, int body) {
+        e.body = body;
+        if (e.trigger) return;
+        if (body >= 0) {
+            BodyEntry& b = bodies[static_cast<std::size_t>(body)];
+            e.relative = BodyFrame(*b.rb).inverse() * e.frame;
+            e.member = true;
+            b.members.push_back(static_cast<int>(&e - colliders.data()));
+            RebuildCompound(b);
+        } else {
+            e.fixed = std::make_unique<btCollisionObject>();
+            e.fixed->setCollisionShape(e.shape.get());
+            e.fixed->setWorldTransform(e.frame);
+            e.fixed->setUserIndex(static_cast<int>(&e - colliders.data()));
+            e.fixed->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            dynamics.addCollisionObject(e.fixed.get(), btBroadphaseProxy::StaticFilter,
+                                        btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        }
+    }
+
+    int ResolveBody(const Collider& c) {
+        Rigidbody* rb = c.attachedRigidbody();
+        if (!rb) return -1;
+        return Find(*rb) ? rb->physicsId : -1;
+    }
+
+    // Brings one collider's dynamics side in line with its component and transform.
+    void RefreshCollider(ColliderEntry& e) {
+        Collider& c = *e.collider;
+        const std::uint64_t version = c.transform().version();
+        EnsureFrame(e, version);
+        const bool moved = !e.roleValid || e.roleVersion != version;
+        e.roleVersion = version;
+        e.roleValid = true;
+
+        int body = e.body;
+        if (e.needsResolve || moved) {
+            body = ResolveBody(c);
+            e.needsResolve = false;
+        }
+        const ShapeSpec spec = SpecOf(c, e.scale);
+        const bool shapeChanged = !spec.Same(e.spec);
+        const bool triggerChanged = c.isTrigger != e.trigger;
+        const bool roleUnset = !e.trigger && !e.fixed && !e.member;
+        if (shapeChanged || triggerChanged || body != e.body || roleUnset) {
+            DetachRole(e);
+            if (shapeChanged || triggerChanged) {
+                // A new shape or group: the query object goes out and back in (fresh pairs
+                // in Bullet; the remembered overlaps stay, since the serial stays).
+                query.removeCollisionObject(e.query.get());
+                if (shapeChanged) {
+                    e.spec = spec;
+                    e.shape = MakeShape(spec);
+                }
+                e.trigger = c.isTrigger;
+                InsertQuery(e, static_cast<int>(&e - colliders.data()));
+            }
+            AttachRole(e, body);
+            return;
+        }
+        if (!moved) return;
+        if (e.fixed) {
+            e.fixed->setWorldTransform(e.frame);
+        } else if (e.member) {
+            BodyEntry& b = bodies[static_cast<std::size_t>(e.body)];
+            const btTransform relative = BodyFrame(*b.rb).inverse() * e.frame;
+            if (!Near(relative, e.relative)) {
+                e.relative = relative;
+                RebuildCompound(b);
+            }
+        }
+    }
+
+    // Applies changes of a body's public fields (kinematic, mass, frozen rotation).
+    void RefreshBody(BodyEntry& b) {
+        const Rigidbody& rb = *b.rb;
+        if (rb.isKinematic != b.kinematic) {
+            btRigidBody& body = *b.body;
+            dynamics.removeRigidBody(&body);
+            if (rb.isKinematic) {
+                b.rb->velocity_ = ToVec(body.getLinearVelocity());
+                b.rb->angularVelocity_ = ToVec(body.getAngularVelocity());
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+            }
+            b.kinematic = rb.isKinematic;
+            b.mass = rb.mass;
+            b.freezeRotation = rb.freezeRotation;
+            ConfigureMass(b);
+            if (!b.kinematic) {
+                body.setInterpolationWorldTransform(body.getWorldTransform());
+                body.setLinearVelocity(ToBt(b.rb->velocity_));
+                if (!b.freezeRotation) body.setAngularVelocity(ToBt(b.rb->angularVelocity_));
+            }
+            dynamics.addRigidBody(&body);
+            body.setActivationState(DISABLE_DEACTIVATION);
+        } else if (rb.mass != b.mass || rb.freezeRotation != b.freezeRotation) {
+            b.mass = rb.mass;
+            b.freezeRotation = rb.freezeRotation;
+            ConfigureMass(b);
+        }
+    }
+
+    void PushBody(BodyEntry& b, float dt) {
+        const Rigidbody& rb = *b.rb;
+        btRigidBody& body = *b.body;
+        const std::uint64_t version = rb.transform().version();
+        if (!b.synced || version != b.syncedVersion) {
+            const btTransform t = BodyFrame(rb);
+            body.setWorldTransform(t);
+            if (!b.kinematic) body.setInterpolationWorldTransform(t);
+            b.syncedVersion = version;
+            b.synced = true;
+        }
+        if (b.kinematic) return;
+        body.setGravity(rb.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
+        // drag: v *= 1 - drag * dt per step, expressed as Bullet's damping (v *= (1 - d)^dt).
+        auto damping = [dt](float drag) {
+            if (dt <= 0.0f || drag <= 0.0f) return 0.0f;
+            const float keep = std::max(0.0f, 1.0f - drag * dt);
+            return std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
+        };
+        body.setDamping(damping(rb.drag), damping(kAngularDrag));
+    }
+
+    void WriteBack(BodyEntry& b) {
+        if (b.kinematic) return;
+        const btTransform& t = b.body->getWorldTransform();
+        Transform& transform = b.rb->transform();
+        transform.SetPosition(ToVec(t.getOrigin()));
+        if (!b.freezeRotation) transform.SetRotation(ToQuat(t.getRotation()));
+        b.syncedVersion = transform.version();
+    }
+
+    // ---- overlaps
+
+    std::vector<ContactPair> GatherBegun() {
+        query.performDiscreteCollisionDetection();
+        current.clear();
+        const int n = queryDispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            const btPersistentManifold* m = queryDispatcher.getManifoldByIndexInternal(i);
+            bool touching = false;
+            for (int p = 0; p < m->getNumContacts() && !touching; ++p)
+                touching = m->getContactPoint(p).getDistance() <= kTouchDistance;
+            if (!touching) continue;
+            int a = m->getBody0()->getUserIndex();
+            int b = m->getBody1()->getUserIndex();
+            const ColliderEntry& ea = colliders[static_cast<std::size_t>(a)];
+            const ColliderEntry& eb = colliders[static_cast<std::size_t>(b)];
+            if (!ea.collider || !eb.collider) continue;
+            if (!ea.trigger && !eb.trigger) continue;
+            if (ea.owner == eb.owner) continue;
+            if (ea.body >= 0 && ea.body == eb.body) continue;
+            Overlap o{ea.serial, eb.serial, a, b};
+            if (o.sb < o.sa) o = Overlap{eb.serial, ea.serial, b, a};
+            current.push_back(o);
+        }
+        std::sort(current.begin(), current.end());
+        current.erase(std::unique(current.begin(), current.end(),
+                                  [](const Overlap& x, const Overlap& y) { return x.sa == y.sa && x.sb == y.sb; }),
+                      current.end());
+
+        std::vector<ContactPair> begun;
+        std::size_t j = 0;
+        for (const Overlap& o : current) {
+            while (j < previous.size() && previous[j] < o) ++j;
+            if (j < previous.size() && !(o < previous[j])) continue;  // went on from the last step
+            Collider* ca = colliders[static_cast<std::size_t>(o.a)].collider;
+            Collider* cb = colliders[static_cast<std::size_t>(o.b)].collider;
+            if (ca->gameObject().destroyed() || cb->gameObject().destroyed()) continue;
+            begun.push_back(ContactPair{Ref<Collider>(ca), Ref<Collider>(cb)});
+        }
+        previous.swap(current);
+        return begun;
+    }
+
+    // ---- rays
+
+    struct RayCollector : btBroadphaseRayCallback {
+        Impl* world = nullptr;
+        btVector3 origin, direction;
+        LayerMask mask = 0;
+        float best = 0.0f;
+        int bestSlot = -1;
+        btVector3 bestNormal;
+
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const int slot = object->getUserIndex();
+            const ColliderEntry& e = world->colliders[static_cast<std::size_t>(slot)];
+            if (!e.collider) return true;
+            const int layer = e.owner->layer();
+            if (layer < 0 || layer > 31 || (mask & LayerBit(layer)) == 0) return true;
+            // Into the shape's frame.
+            const btTransform inv = e.frame.inverse();
+            const btVector3 o = inv * origin;
+            const btVector3 d = inv.getBasis() * direction;
+            float t = 0.0f;
+            btVector3 n;
+            bool hit = false;
+            switch (e.spec.kind) {
+                case ColliderShape::Box: hit = RayBox(o, d, e.spec.halfExtents, t, n); break;
+                case ColliderShape::Sphere:
+                    hit = RaySphere(o, d, btVector3(0, 0, 0), e.spec.radius, t);
+                    if (hit) n = (o + d * t) / e.spec.radius;
+                    break;
+                case ColliderShape::Capsule: hit = RayCapsule(o, d, e.spec.radius, e.spec.halfSegment, t, n); break;
+            }
+            if (hit && t <= m_lambda_max && (bestSlot < 0 || t < best)) {
+                best = t;
+                bestSlot = slot;
+                bestNormal = e.frame.getBasis() * n;
+            }
+            return true;
+        }
+    };
+};
+
+// ---------------------------------------------------------------------------- PhysicsWorld
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    Impl& w = *impl_;
+    if (w.Find(c)) return;
+    int slot;
+    if (!w.freeColliders.empty()) {
+        slot = w.freeColliders.back();
+        w.freeColliders.pop_back();
+    } else {
+        slot = static_cast<int>(w.colliders.size());
+        w.colliders.emplace_back();
+    }
+    Impl::ColliderEntry& e = w.colliders[static_cast<std::size_t>(slot)];
+    e = Impl::ColliderEntry{};
+    e.collider = &c;
+    e.owner = &c.gameObject();
+    e.serial = ++w.nextSerial;
+    c.physicsId = slot;
+    w.EnsureFrame(e, c.transform().version());
+    e.spec = SpecOf(c, e.scale);
+    e.shape = MakeShape(e.spec);
+    e.trigger = c.isTrigger;
+    w.InsertQuery(e, slot);
+    ++w.liveColliders;
+    // Its place in the dynamics world (fixed, or part of a body) is settled at the next step.
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    Impl& w = *impl_;
+    Impl::ColliderEntry* e = w.Find(c);
+    if (!e) {
+        c.physicsId = -1;
+        return;
+    }
+    w.DetachRole(*e);
+    w.query.removeCollisionObject(e->query.get());
+    *e = Impl::ColliderEntry{};
+    w.freeColliders.push_back(c.physicsId);
+    c.physicsId = -1;
+    --w.liveColliders;
+}
+
+void PhysicsWorld::AddBody(Rigidbody& b) {
+    Impl& w = *impl_;
+    if (w.Find(b)) return;
+    int slot;
+    if (!w.freeBodies.empty()) {
+        slot = w.freeBodies.back();
+        w.freeBodies.pop_back();
+    } else {
+        slot = static_cast<int>(w.bodies.size());
+        w.bodies.emplace_back();
+    }
+    Impl::BodyEntry& e = w.bodies[static_cast<std::size_t>(slot)];
+    e = Impl::BodyEntry{};
+    e.rb = &b;
+    e.kinematic = b.isKinematic;
+    e.mass = b.mass;
+    e.freezeRotation = b.freezeRotation;
+    e.compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, e.compound.get());
+    e.body = std::make_unique<btRigidBody>(info);
+    e.body->setFlags(e.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    e.body->setUserIndex(slot);
+    w.ConfigureMass(e);
+    const btTransform t = Impl::BodyFrame(b);
+    e.body->setWorldTransform(t);
+    e.body->setInterpolationWorldTransform(t);
+    if (!e.kinematic) {
+        e.body->setLinearVelocity(ToBt(b.velocity_));
+        if (!e.freezeRotation) e.body->setAngularVelocity(ToBt(b.angularVelocity_));
+    }
+    w.dynamics.addRigidBody(e.body.get());
+    e.body->setActivationState(DISABLE_DEACTIVATION);
+    e.syncedVersion = b.transform().version();
+    e.synced = true;
+    b.physicsId = slot;
+    ++w.liveBodies;
+    // Colliders below it may now belong to it.
+    for (Collider* c : b.gameObject().GetComponentsInChildren<Collider>())
+        if (Impl::ColliderEntry* ce = w.Find(*c)) ce->needsResolve = true;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& b) {
+    Impl& w = *impl_;
+    Impl::BodyEntry* e = w.Find(b);
+    if (!e) {
+        b.physicsId = -1;
+        return;
+    }
+    const int slot = b.physicsId;
+    if (!e->kinematic) {
+        b.velocity_ = ToVec(e->body->getLinearVelocity());
+        b.angularVelocity_ = ToVec(e->body->getAngularVelocity());
+    }
+    // Its colliders stay in the world and find their new place at the next step.
+    for (auto& c : w.colliders) {
+        if (!c.collider || c.body != slot) continue;
+        c.member = false;
+        c.body = -1;
+        c.needsResolve = true;
+    }
+    w.dynamics.removeRigidBody(e->body.get());
+    e->body.reset();  // before the shape it points at
+    *e = Impl::BodyEntry{};
+    w.freeBodies.push_back(slot);
+    b.physicsId = -1;
+    --w.liveBodies;
+}
+
+Vec3 PhysicsWorld::Velocity(const Rigidbody& b) const {
+    Impl::BodyEntry* e = impl_->Find(b);
+    if (!e) return b.velocity_;
+    impl_->RefreshBody(*e);
+    return e->kinematic ? b.velocity_ : ToVec(e->body->getLinearVelocity());
+}
+
+void PhysicsWorld::SetVelocity(Rigidbody& b, const Vec3& v) {
+    Impl::BodyEntry* e = impl_->Find(b);
+    if (e) impl_->RefreshBody(*e);  // first, so a pending switch of kind does not overwrite v
+    b.velocity_ = v;
+    if (e && !e->kinematic) e->body->setLinearVelocity(ToBt(v));
+}
+
+Vec3 PhysicsWorld::AngularVelocity(const Rigidbody& b) const {
+    Impl::BodyEntry* e = impl_->Find(b);
+    if (!e) return b.angularVelocity_;
+    impl_->RefreshBody(*e);
+    return e->kinematic ? b.angularVelocity_ : ToVec(e->body->getAngularVelocity());
+}
+
+void PhysicsWorld::SetAngularVelocity(Rigidbody& b, const Vec3& w) {
+    Impl::BodyEntry* e = impl_->Find(b);
+    if (e) impl_->RefreshBody(*e);
+    b.angularVelocity_ = w;
+    if (e && !e->kinematic && !e->freezeRotation) e->body->setAngularVelocity(ToBt(w));
+}
+
+void PhysicsWorld::AddImpulse(Rigidbody& b, const Vec3& impulse) {
+    SetVelocity(b, Velocity(b) + impulse / EffectiveMass(b.mass));
+}
+
+std::vector<ContactPair> PhysicsWorld::Step(float dt) {
+    Impl& w = *impl_;
+    w.gravity = gravity;
+    for (auto& b : w.bodies)
+        if (b.rb) w.RefreshBody(b);
+    for (auto& c : w.colliders)
+        if (c.collider) w.RefreshCollider(c);
+    for (auto& b : w.bodies)
+        if (b.rb) w.PushBody(b, dt);
+    if (dt > 0.0f) w.dynamics.stepSimulation(dt, 0);
+    for (auto& b : w.bodies)
+        if (b.rb) w.WriteBack(b);
+    w.SyncQuery();
+    return w.GatherBegun();
+}
+
+bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit& hit) const {
+    Impl& w = *impl_;
+    const float len = glm::length(ray.direction);
+    if (!(len > 0.0f) || !std::isfinite(len)) return false;
+    w.SyncQuery();
+    Impl::RayCollector cb;
+    cb.world = &w;
+    cb.origin = ToBt(ray.origin);
+    cb.direction = ToBt(ray.direction / len);
+    cb.mask = mask;
+    for (int i = 0; i < 3; ++i) {
+        const float d = cb.direction[i];
+        cb.m_rayDirectionInverse[i] = d == 0.0f ? static_cast<btScalar>(BT_LARGE_FLOAT) : 1.0f / d;
+        cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0.0f;
+    }
+    cb.m_lambda_max = maxDistance > 0.0f ? maxDistance : static_cast<btScalar>(BT_LARGE_FLOAT);
+    const btVector3 to = cb.origin + cb.direction * std::min<btScalar>(cb.m_lambda_max, 1e6f);
+    w.queryBroadphase.rayTest(cb.origin, to, cb);
+    if (cb.bestSlot < 0) return false;
+    const Impl::ColliderEntry& e = w.colliders[static_cast<std::size_t>(cb.bestSlot)];
+    hit.distance = cb.best;
+    hit.point = ToVec(cb.origin + cb.direction * cb.best);
+    hit.normal = ToVec(cb.bestNormal.normalized());
+    hit.collider = e.collider;
+    hit.gameObject = e.owner;
+    return true;
+}
+
+int PhysicsWorld::colliderCount() const { return impl_->liveColliders; }
+int PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
+
+}  // namespace pf

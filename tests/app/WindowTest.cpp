@@ -1,0 +1,535 @@
+// The desktop window and its renderer, checked through screenshots read back from PNG and
+// through input events fed to the window's event queue. Needs a display (Xvfb in the test
+// script); without one the tests skip.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "platform/GameObject.h"
+#include "platform/PngWriter.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+#include "platform/Ui.h"
+#include "platform/Window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pf::Color;
+using pf::Vec2;
+using pf::Vec3;
+
+struct Pixel {
+    int r, g, b;
+};
+
+int Distance(const Pixel& p, const Color& c) {
+    return std::max({std::abs(p.r - static_cast<int>(c.r * 255.0f + 0.5f)),
+                     std::abs(p.g - static_cast<int>(c.g * 255.0f + 0.5f)),
+                     std::abs(p.b - static_cast<int>(c.b * 255.0f + 0.5f))});
+}
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    Pixel At(int x, int y) const {
+        x = std::clamp(x, 0, width - 1);
+        y = std::clamp(y, 0, height - 1);
+        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    Pixel At(const Vec2& p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
+
+    // Pixels in [x0, x1) x [y0, y1) for which `match` holds.
+    template <class F>
+    int Count(int x0, int y0, int x1, int y1, F match) const {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x1); ++x) n += match(At(x, y)) ? 1 : 0;
+        return n;
+    }
+    template <class F>
+    int CountAll(F match) const {
+        return Count(0, 0, width, height, match);
+    }
+    // Bounding box (min x, min y, max x, max y) of the matching pixels; empty: min > max.
+    template <class F>
+    std::array<int, 4> Bounds(F match) const {
+        std::array<int, 4> b{width, height, -1, -1};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (match(At(x, y))) b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+        return b;
+    }
+};
+
+bool IsWhite(const Pixel& p) { return p.r > 225 && p.g > 225 && p.b > 225; }
+bool IsDark(const Pixel& p) { return p.r < 70 && p.g < 70 && p.b < 70; }
+auto Near(const Color& c, int tolerance = 10) {
+    return [c, tolerance](const Pixel& p) { return Distance(p, c) <= tolerance; };
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        window_ = pf::Window::Open(540, 960, "Armory Run test", &error);
+        if (!window_) {
+            // Without a display there is nothing to open; with one, failing to open is a fault.
+            const char* x11 = std::getenv("DISPLAY");
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            if ((!x11 || !*x11) && (!wayland || !*wayland))
+                GTEST_SKIP() << "no display to open a window on (run under Xvfb: scripts/test does)";
+            FAIL() << "cannot open the window: " << error;
+        }
+        dir_ = fs::temp_directory_path() / ("armory-window-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        window_.reset();
+        if (!dir_.empty() && !std::getenv("ARMORY_KEEP_SHOTS")) fs::remove_all(dir_);
+    }
+
+    // Renders the scene, writes the frame as a PNG and reads it back.
+    Shot Render(pf::Scene& scene, const std::string& name) {
+        pf::InputState input;
+        window_->PollEvents(input);
+        window_->Render(scene);
+        const std::string path = (dir_ / (name + ".png")).string();
+        std::string error;
+        EXPECT_TRUE(window_->SaveScreenshot(path, &error)) << error;
+        Shot shot;
+        EXPECT_TRUE(pf::ReadPng(path, &shot.width, &shot.height, &shot.rgba, &error)) << error;
+        EXPECT_EQ(shot.width, window_->width());
+        EXPECT_EQ(shot.height, window_->height());
+        return shot;
+    }
+
+    static pf::GameObject& AddBox(pf::Scene& scene, const std::string& name, const Vec3& position, const Vec3& size,
+                                  const Color& color, bool unlit = false, pf::Mesh mesh = pf::Mesh::Box) {
+        pf::GameObject& o = scene.CreateObject(name);
+        o.transform().SetPosition(position);
+        auto& r = o.AddComponent<pf::MeshRenderer>();
+        r.mesh = mesh;
+        r.meshScale = size;
+        r.SetMaterial(pf::MakeMaterial(color));
+        r.material().unlit = unlit;
+        return o;
+    }
+
+    // The run camera: 6 up, 8 back, looking 25 degrees down along +z.
+    static pf::Camera& AddCamera(pf::Scene& scene, const Vec3& position = {0, 6, -8}, const Vec3& euler = {25, 0, 0}) {
+        pf::GameObject& o = scene.CreateObject("Camera");
+        o.transform().SetPosition(position);
+        o.transform().SetEulerAngles(euler);
+        auto& camera = o.AddComponent<pf::Camera>();
+        scene.SetMainCamera(&camera);
+        return camera;
+    }
+
+    static pf::GameObject& AddUi(pf::Scene& scene, const std::string& name, pf::Transform* parent, Vec2 anchor,
+                                 Vec2 pivot, Vec2 offset, Vec2 size) {
+        pf::GameObject& o = scene.CreateObject(name, parent);
+        auto& rect = o.AddComponent<pf::UiRect>();
+        rect.anchorMin = rect.anchorMax = anchor;
+        rect.pivot = pivot;
+        rect.offset = offset;
+        rect.size = size;
+        return o;
+    }
+
+    std::unique_ptr<pf::Window> window_;
+    fs::path dir_;
+};
+
+const Color kRed = pf::Rgb(0xe8484a);
+const Color kGreen = pf::Rgb(0x3ccf6e);
+const Color kButton = pf::Rgb(0xff9f1c);
+// Colours nothing visible in the scenes below uses.
+const Color kHiddenColors[] = {pf::Rgb(0xff00ff), pf::Rgb(0xffff00), pf::Rgb(0x00ffff), pf::Rgb(0x8000ff),
+                               pf::Rgb(0xff8000)};
+
+TEST_F(WindowTest, DrawsTheWorldAndTheUiWhereTheyBelong) {
+    pf::Scene scene;
+    pf::Camera& camera = AddCamera(scene);
+    AddBox(scene, "Track", {0, -0.1f, 25}, {8, 0.2f, 60}, pf::Rgb(0x9c958c));
+    pf::GameObject& box = AddBox(scene, "Box", {2, 0.5f, 2}, {1, 1, 1}, kRed);
+    pf::GameObject& gate = AddBox(scene, "Gate", {-2, 1.2f, 5}, {2.4f, 2.4f, 0.1f}, pf::Rgb(0x3ccf6e, 0.6f), true);
+    pf::GameObject& label = scene.CreateObject("GateText");
+    label.transform().SetPosition({-2, 1.2f, 4.9f});
+    auto& text = label.AddComponent<pf::TextLabel>();
+    text.text = "+10";
+    text.height = 0.5f;
+    // A bright box far down the track, deep in the fog.
+    AddBox(scene, "Far", {0, 3, 135}, {6, 6, 1}, kRed);
+
+    // What must not show, each in its own colour: an inactive object, a disabled renderer,
+    // a zero scale, and (below) a UI image scaled to zero and one under an inactive parent.
+    AddBox(scene, "Inactive", {0, 0.5f, 3}, {1, 1, 1}, kHiddenColors[0], true).SetActive(false);
+    AddBox(scene, "Disabled", {-1, 0.5f, 2}, {1, 1, 1}, kHiddenColors[1], true)
+        .GetComponent<pf::MeshRenderer>()
+        ->SetEnabled(false);
+    AddBox(scene, "Flat", {1, 0.5f, 1}, {1, 1, 1}, kHiddenColors[2], true).transform().SetLocalScale({1, 0, 1});
+
+    pf::GameObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<pf::UiCanvas>();
+    pf::GameObject& button =
+        AddUi(scene, "BattleButton", &canvas.transform(), {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -140}, {720, 230});
+    auto& image = button.AddComponent<pf::UiImage>();
+    image.color = kButton;
+    image.cornerRadius = 60;
+    button.AddComponent<pf::UiButton>();
+    pf::GameObject& caption = AddUi(scene, "Caption", &button.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 230});
+    auto& captionText = caption.AddComponent<pf::UiText>();
+    captionText.text = "BATTLE";
+    captionText.fontSize = 80;
+    pf::GameObject& level = AddUi(scene, "LevelText", &canvas.transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 200}, {800, 120});
+    auto& levelText = level.AddComponent<pf::UiText>();
+    levelText.text = "Level 1";
+    levelText.fontSize = 70;
+    levelText.outline = pf::Rgb(0x1a1a20);
+    pf::GameObject& hidden = AddUi(scene, "Hidden", &canvas.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
+    hidden.AddComponent<pf::UiImage>().color = kHiddenColors[3];
+    hidden.transform().SetLocalScale({0, 0, 0});
+    pf::GameObject& off = AddUi(scene, "Off", &canvas.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});
+    off.SetActive(false);
+    AddUi(scene, "UnderOff", &off.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300})
+        .AddComponent<pf::UiImage>()
+        .color = kHiddenColors[4];
+
+    const Vec3 boxBefore = box.transform().position();
+    const Shot shot = Render(scene, "world");
+    const int w = shot.width, h = shot.height;
+    ASSERT_GT(w, 100);
+    EXPECT_EQ(box.transform().position(), boxBefore);
+
+    // Sky: the top colour at the top, lighter towards the horizon.
+    const Vec3 horizon = camera.WorldToScreenPoint({0, 6, 10000}, w, h);
+    ASSERT_GT(horizon.y, 20.0f);
+    EXPECT_LE(Distance(shot.At(w / 2, 1), camera.skyTop), 16);
+    EXPECT_LT(shot.At(w / 2, 1).r, shot.At(w / 2, static_cast<int>(horizon.y * 0.5f)).r);
+    EXPECT_LT(shot.At(w / 2, static_cast<int>(horizon.y * 0.5f)).r, shot.At(w / 2, static_cast<int>(horizon.y) - 2).r);
+    // The far box has faded into the horizon colour.
+    const Vec3 far = camera.WorldToScreenPoint({0, 3, 134.4f}, w, h);
+    EXPECT_LE(Distance(shot.At(Vec2(far)), camera.skyHorizon), 40);
+
+    // The box at x = +2 is on the right, where the camera's own projection puts it: the
+    // picture is not mirrored and agrees with picking.
+    auto red = [](const Pixel& p) { return p.r > 150 && p.g < 120 && p.b < 120; };
+    EXPECT_GT(shot.Count(w / 2, 0, w, h, red), 300);
+    EXPECT_EQ(shot.Count(0, 0, w / 2, h, red), 0);
+    const auto redBox = shot.Bounds(red);
+    const Vec3 boxOnScreen = camera.WorldToScreenPoint({2, 0.5f, 2}, w, h);
+    EXPECT_NEAR((redBox[0] + redBox[2]) * 0.5f, boxOnScreen.x, 12.0f);
+    EXPECT_NEAR((redBox[1] + redBox[3]) * 0.5f, boxOnScreen.y, 12.0f);
+
+    // The label: white capitals with a dark outline over the gate, on the left.
+    const Vec3 labelOnScreen = camera.WorldToScreenPoint({-2, 1.2f, 4.9f}, w, h);
+    ASSERT_LT(labelOnScreen.x, w / 2.0f);
+    const int lx = static_cast<int>(labelOnScreen.x), ly = static_cast<int>(labelOnScreen.y);
+    EXPECT_GT(shot.Count(lx - 50, ly - 25, lx + 50, ly + 25, IsWhite), 40);
+    EXPECT_GT(shot.Count(lx - 50, ly - 25, lx + 50, ly + 25, IsDark), 20);
+
+    // UI: the button's colour fills its rectangle, its corners are rounded, its caption is white.
+    const pf::ScreenRect r = button.GetComponent<pf::UiRect>()->Rect(w, h);
+    ASSERT_GT(r.size().x, 100.0f);
+    EXPECT_LE(Distance(shot.At(Vec2(r.min.x + r.size().x * 0.06f, r.center().y)), kButton), 6);
+    EXPECT_GT(Distance(shot.At(Vec2(r.min.x + 1, r.min.y + 1)), kButton), 30);
+    const int captionWhite =
+        shot.Count(static_cast<int>(r.min.x), static_cast<int>(r.min.y), static_cast<int>(r.max.x), static_cast<int>(r.max.y), IsWhite);
+    EXPECT_GT(captionWhite, static_cast<int>(r.size().x * r.size().y * 0.04f));
+    const pf::ScreenRect lr = level.GetComponent<pf::UiRect>()->Rect(w, h);
+    EXPECT_GT(shot.Count(static_cast<int>(lr.min.x), static_cast<int>(lr.min.y), static_cast<int>(lr.max.x),
+                         static_cast<int>(lr.max.y), IsWhite),
+              100);
+    EXPECT_GT(shot.Count(static_cast<int>(lr.min.x), static_cast<int>(lr.min.y), static_cast<int>(lr.max.x),
+                         static_cast<int>(lr.max.y), IsDark),
+              50);
+
+    for (const Color& c : kHiddenColors) EXPECT_EQ(shot.CountAll(Near(c)), 0) << "hidden colour drawn";
+
+    // The gate is see-through: where it stands, the picture is the gate's colour over
+    // what lies behind it, at its alpha.
+    const Vec3 gateOnScreen = camera.WorldToScreenPoint({-1.1f, 0.35f, 4.95f}, w, h);
+    const Pixel through = shot.At(Vec2(gateOnScreen));
+    gate.SetActive(false);
+    const Pixel behind = Render(scene, "world-without-gate").At(Vec2(gateOnScreen));
+    const Color expected = kGreen * 0.6f + Color(behind.r, behind.g, behind.b, 255) / 255.0f * 0.4f;
+    EXPECT_LE(Distance(through, expected), 8) << through.r << "," << through.g << "," << through.b;
+}
+
+// The animator's states show as motion of the object's meshes; the scene's transforms
+// stay as they are. Seen from the side (the camera looks along +x, so -z is on the right).
+TEST_F(WindowTest, AnimatorStatesMoveTheMeshesOnly) {
+    enum class Pose { Upright, Tilted, Lying, Lifted };
+    struct Case {
+        const char* trigger;
+        float seconds;
+        Pose pose;
+    };
+    const Case cases[] = {
+        {"", 0.0f, Pose::Upright},  // first: the others are measured against it
+        {"Death", 0.1f, Pose::Tilted},
+        {"Death", 1.0f, Pose::Lying},
+        {"DeathByBarrel", 5.0f, Pose::Lying},
+        {"Jump", 0.25f, Pose::Lifted},
+        {"Jump", 0.8f, Pose::Upright},  // the hop is over
+        {"Hit", 0.2f, Pose::Upright},   // other triggers do not move it
+    };
+    const Color pillarColor = pf::Rgb(0x2040c0);
+    int uprightW = 0, uprightH = 0, ground = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.trigger) + " after " + std::to_string(c.seconds) + " s");
+        pf::Scene scene;
+        pf::Camera& camera = AddCamera(scene, {-12, 1.5f, 0}, {0, 90, 0});
+        pf::GameObject& body = scene.CreateObject("Enemy");
+        pf::GameObject& pillar = AddBox(scene, "Body", {0, 0, 0}, {0.4f, 2.4f, 0.4f}, pillarColor, true);
+        pillar.transform().SetParent(&body.transform(), false);
+        pillar.transform().SetLocalPosition({0, 1.2f, 0});
+        auto& animator = body.AddComponent<pf::Animator>();
+        if (*c.trigger) animator.SetTrigger(c.trigger);
+        animator.Advance(c.seconds);
+
+        const Shot shot = Render(scene, std::string("animator-") + c.trigger + "-" + std::to_string(c.seconds));
+        const auto b = shot.Bounds(Near(pillarColor, 12));
+        ASSERT_LE(b[0], b[2]) << "the pillar is not on screen";
+        const int bw = b[2] - b[0] + 1, bh = b[3] - b[1] + 1, centreX = (b[0] + b[2]) / 2;
+        const Vec3 base = camera.WorldToScreenPoint({0, 0, 0}, shot.width, shot.height);
+        if (uprightW == 0) {
+            ASSERT_EQ(c.pose, Pose::Upright);
+            uprightW = bw;
+            uprightH = bh;
+            ground = b[3];
+            EXPECT_NEAR(ground, base.y, 3.0f);
+        }
+        switch (c.pose) {
+            case Pose::Upright:
+                EXPECT_NEAR(bw, uprightW, 2);
+                EXPECT_NEAR(bh, uprightH, 2);
+                EXPECT_NEAR(b[3], ground, 2);
+                break;
+            case Pose::Tilted:
+                EXPECT_GT(bw, uprightW * 2);
+                EXPECT_LT(bh, uprightH * 0.95f);
+                EXPECT_GT(bh, uprightH * 0.5f);
+                EXPECT_GT(centreX, base.x + 5);  // leaning back, towards -z
+                EXPECT_NEAR(b[3], ground, 2);    // about the back edge of its feet
+                break;
+            case Pose::Lying:
+                EXPECT_GT(bw, bh * 2);
+                EXPECT_GT(centreX, base.x + bw / 4);
+                EXPECT_NEAR(b[3], ground, 2);  // on its back on the ground, not through it
+                break;
+            case Pose::Lifted:
+                EXPECT_NEAR(bh, uprightH, 2);
+                EXPECT_LT(b[3], ground - 10);
+                break;
+        }
+        EXPECT_EQ(pillar.transform().position(), Vec3(0, 1.2f, 0));
+        EXPECT_EQ(body.transform().rotation(), pf::Quat(1, 0, 0, 0));
+    }
+}
+
+// Icons are drawn as shapes inside their rectangle, not as filled rectangles; text that
+// is too wide for its rectangle is set smaller to fit. Without a camera only the UI shows.
+TEST_F(WindowTest, IconsAreShapesAndTextFitsItsRectangle) {
+    pf::Scene scene;
+    pf::GameObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<pf::UiCanvas>();
+    const pf::UiImage::Icon icons[] = {pf::UiImage::Icon::Lock, pf::UiImage::Icon::Coin, pf::UiImage::Icon::Hand,
+                                       pf::UiImage::Icon::ArrowLeft, pf::UiImage::Icon::ArrowRight};
+    const Color iconColor = pf::Rgb(0xffc107);
+    std::vector<pf::GameObject*> placed;
+    for (int i = 0; i < 5; ++i) {
+        pf::GameObject& o = AddUi(scene, "Icon" + std::to_string(i), &canvas.transform(), {0.5f, 0.0f}, {0.5f, 0.0f},
+                                  {0, 150.0f + i * 260.0f}, {220, 220});
+        auto& image = o.AddComponent<pf::UiImage>();
+        image.color = iconColor;
+        image.icon = icons[i];
+        placed.push_back(&o);
+    }
+    // A caption far too wide for its narrow box.
+    pf::GameObject& box = AddUi(scene, "Narrow", &canvas.transform(), {0.2f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {330, 200});
+    auto& caption = box.AddComponent<pf::UiText>();
+    caption.text = "INVENTORY";
+    caption.fontSize = 60;
+
+    const Shot shot = Render(scene, "icons");
+    const Color background = pf::Rgb(0xbfefff);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("icon " + std::to_string(i));
+        const pf::ScreenRect r = placed[i]->GetComponent<pf::UiRect>()->Rect(shot.width, shot.height);
+        const int x0 = static_cast<int>(r.min.x), y0 = static_cast<int>(r.min.y);
+        const int x1 = static_cast<int>(r.max.x), y1 = static_cast<int>(r.max.y);
+        const float area = static_cast<float>((x1 - x0) * (y1 - y0));
+        const float filled = shot.Count(x0, y0, x1, y1, Near(iconColor, 12)) / area;
+        EXPECT_GT(filled, 0.08f);
+        EXPECT_LT(filled, 0.8f);
+        for (auto [x, y] : {std::pair{x0 + 2, y0 + 2}, {x1 - 3, y0 + 2}, {x0 + 2, y1 - 3}, {x1 - 3, y1 - 3}})
+            EXPECT_LE(Distance(shot.At(x, y), background), 4) << "corner " << x << "," << y;
+    }
+    const pf::ScreenRect r = box.GetComponent<pf::UiRect>()->Rect(shot.width, shot.height);
+    const auto ink = shot.Bounds(IsWhite);
+    ASSERT_LE(ink[0], ink[2]) << "the caption is missing";
+    EXPECT_GE(ink[0], static_cast<int>(r.min.x));
+    EXPECT_LE(ink[2], static_cast<int>(r.max.x));
+    EXPECT_GT(ink[2] - ink[0], r.size().x * 0.6f);
+}
+
+// Particles show as soft round sprites in their effect's colour; dead ones do not.
+TEST_F(WindowTest, ParticlesFadeWithAge) {
+    pf::Scene scene;
+    AddCamera(scene, {0, 1, -6}, {0, 0, 0});
+    pf::GameObject& o = scene.CreateObject("Burst");
+    auto& effect = o.AddComponent<pf::ParticleEffect>();
+    effect.color = pf::Rgb(0xffd23c);
+    effect.size = 0.8f;
+    effect.lifetime = 1.0f;
+    effect.speed = 0.0f;
+    effect.gravity = 0.0f;
+    effect.burstCount = 1;
+    effect.Play();
+    ASSERT_FALSE(effect.particles().empty());
+    const Vec3 at = effect.particles().front().position;
+
+    struct Case {
+        float age;
+        int minYellow, maxYellow;
+    };
+    const Case cases[] = {{0.0f, 200, 1 << 30}, {1.5f, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("age " + std::to_string(c.age));
+        if (c.age > 0.0f) effect.Simulate(c.age);
+        const Shot shot = Render(scene, "particles");
+        const Vec3 p = scene.mainCamera()->WorldToScreenPoint(at, shot.width, shot.height);
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        const int yellow = shot.Count(x - 80, y - 80, x + 80, y + 80, Near(effect.color, 24));
+        EXPECT_GE(yellow, c.minYellow);
+        EXPECT_LE(yellow, c.maxYellow);
+    }
+}
+
+// Input comes from the window's event queue: the left button or the first finger is the
+// pointer, in drawable pixels; a press and release in one frame spread over two frames.
+TEST_F(WindowTest, EventsBecomeThePointerAndKeysOfAFrame) {
+    // Let the events of the window's appearance pass first.
+    pf::InputState in;
+    for (int i = 0; i < 6; ++i) {
+        window_->PollEvents(in);
+        SDL_Delay(20);
+    }
+    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+    auto mouseButton = [&](Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.which = which;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    };
+    auto mouseMove = [&](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        push(e);
+    };
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        push(e);
+    };
+    auto key = [&](SDL_Keycode sym, int repeat = 0) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.repeat = static_cast<Uint8>(repeat);
+        push(e);
+    };
+    const int w = window_->width(), h = window_->height();
+    auto frame = [&] {
+        EXPECT_TRUE(window_->PollEvents(in));
+        EXPECT_EQ(in.screenWidth, w);
+        EXPECT_EQ(in.screenHeight, h);
+    };
+
+    // A quick click: press this frame, release the next.
+    mouseButton(SDL_MOUSEBUTTONDOWN, 100, 200);
+    mouseButton(SDL_MOUSEBUTTONUP, 100, 200);
+    frame();
+    EXPECT_TRUE(in.pointerDown && in.pointerHeld && !in.pointerUp);
+    EXPECT_EQ(in.pointerPosition, Vec2(100, 200));
+    frame();
+    EXPECT_TRUE(!in.pointerDown && !in.pointerHeld && in.pointerUp);
+    frame();
+    EXPECT_TRUE(!in.pointerDown && !in.pointerHeld && !in.pointerUp);
+
+    // A drag: held while moving, no new press.
+    mouseButton(SDL_MOUSEBUTTONDOWN, 50, 60);
+    frame();
+    mouseMove(70, 90);
+    frame();
+    EXPECT_TRUE(!in.pointerDown && in.pointerHeld && !in.pointerUp);
+    EXPECT_EQ(in.pointerPosition, Vec2(70, 90));
+    // The mouse events SDL makes from touches are not a second pointer.
+    mouseButton(SDL_MOUSEBUTTONUP, 5, 5, SDL_TOUCH_MOUSEID);
+    frame();
+    EXPECT_TRUE(in.pointerHeld && !in.pointerUp);
+    EXPECT_EQ(in.pointerPosition, Vec2(70, 90));
+    mouseButton(SDL_MOUSEBUTTONUP, 70, 90);
+    frame();
+    EXPECT_TRUE(in.pointerUp && !in.pointerHeld);
+
+    // Touch: the first finger only, at its place on the drawable.
+    finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f);
+    frame();
+    EXPECT_TRUE(in.pointerDown && in.pointerHeld);
+    EXPECT_EQ(in.pointerPosition, Vec2(w * 0.5f, h * 0.25f));
+    finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);
+    finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f);
+    finger(SDL_FINGERUP, 8, 0.8f, 0.8f);
+    frame();
+    EXPECT_TRUE(!in.pointerDown && in.pointerHeld && !in.pointerUp);
+    EXPECT_EQ(in.pointerPosition, Vec2(w * 0.5f, h * 0.25f));
+    finger(SDL_FINGERMOTION, 7, 0.25f, 0.5f);
+    finger(SDL_FINGERUP, 7, 0.25f, 0.5f);
+    frame();
+    EXPECT_TRUE(in.pointerUp && !in.pointerHeld);
+    EXPECT_EQ(in.pointerPosition, Vec2(w * 0.25f, h * 0.5f));
+
+    // Keys that went down this frame, by lower-case name; auto-repeat is not a new press.
+    key(SDLK_SPACE);
+    key(SDLK_a);
+    key(SDLK_b, 1);
+    frame();
+    EXPECT_EQ(in.keysDown, (std::set<std::string>{"space", "a"}));
+    frame();
+    EXPECT_TRUE(in.keysDown.empty());
+
+    // Esc asks to quit, and the answer stays.
+    key(SDLK_ESCAPE);
+    EXPECT_FALSE(window_->PollEvents(in));
+    EXPECT_FALSE(window_->PollEvents(in));
+}
+
+TEST_F(WindowTest, ScreenshotBeforeAnyFrameIsAnError) {
+    std::string error;
+    EXPECT_FALSE(window_->SaveScreenshot((dir_ / "none.png").string(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fs::exists(dir_ / "none.png"));
+}
+
+}  // namespace
