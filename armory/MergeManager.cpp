@@ -169,7 +169,7 @@ void MergeManager::CheckItemLevel() {
     const Gun& gun = *GunManager::I->currentGun;
     const int level = HeldItem()->mergeIndex;
     // Open when the gun can still gain: the level is not below its lowest part level.
-    canOpen = level > gun.sightLevel || level >= gun.magzineLevel || level >= gun.supressorLevel ||
+    canOpen = level >= gun.sightLevel || level >= gun.magzineLevel || level >= gun.supressorLevel ||
               level >= gun.gripLevel;
 }
 

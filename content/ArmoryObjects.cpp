@@ -1,9 +1,10 @@
 // The armory table: the merge board with its nine slots, the nine cases (five level models
 // each, lids, labels, effects), the opening platform and the board's effects and feedback.
 //
-// Layout, seen from the merge camera (which looks along +z and down at the board): slot 0
-// is the far left slot, slot 8 the near right one; the opening platform lies in front of
-// the board, nearer the camera; the gun's stand stands behind it. Every object that a ray
+// Layout, seen from the merge camera (which looks along +z and down at the table): slot 0
+// is the far left slot, slot 8 the near right one; the opening platform lies to the right
+// of the board (the merge screen's buttons cover the front of the table); the gun's stand
+// stands behind the board. Every object that a ray
 // must find sits on its own layer: the table top (drag), the slots (drop), the cases
 // (pick-up), the platform (opening). Slots have no child objects of their own, since a slot
 // counts as free exactly when it has no child.
@@ -112,6 +113,7 @@ void BuildArmoryObjects(GameRefs& refs) {
             if (layers[a].second == layers[b].second)
                 board.Fail(layers[b].first, std::string("must differ from ") + layers[a].first);
     const pf::Vec3 centre = board.Vec3("boardCentre");
+    const pf::Vec3 boardOffset = board.Vec3("boardOffset");
     const float spacing = board.Float("slotSpacing", 0.5f, 10.0f);
     const pf::Vec3 slotSize = board.Vec3("slotSize");
 
@@ -158,7 +160,8 @@ void BuildArmoryObjects(GameRefs& refs) {
         slot.SetLayer(slotLayer);
         // The slot's origin is the middle of its pad, so that a ray aimed at the slot itself
         // meets the pad inside and not on its skin.
-        slot.transform().SetLocalPosition(pf::Vec3((column - 1) * spacing, slotSize.y * 0.5f, (1 - row) * spacing));
+        slot.transform().SetLocalPosition(boardOffset +
+                                          pf::Vec3((column - 1) * spacing, slotSize.y * 0.5f, (1 - row) * spacing));
         AddBox(slot, slotSize, pf::Vec3(0.0f));
         AddMesh(slot, pf::Mesh::Box, slotColor, slotSize).castShadow = false;
         manager.gridsList.push_back(&slot.transform());

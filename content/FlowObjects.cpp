@@ -203,15 +203,16 @@ void BuildCanvas(GameRefs& refs) {
     Label(scene, "TitleText", menu, Vec2(0.5f, 0.3f), Vec2(0.0f), Vec2(1000.0f, 200.0f), "ARMORY RUN", 140.0f,
           look.gold, look.outline);
     Label(scene, "TitleSubText", menu, Vec2(0.5f, 0.3f), Vec2(0.0f, 150.0f), Vec2(1000.0f, 90.0f),
-          "MERGE  -  UPGRADE  -  RUN", 52.0f, look.text, look.outline);
+          "MERGE  -  UPGRADE  -  RUN", 60.0f, look.text, look.outline);
     pf::UiText& tap = Label(scene, "TapToPlayText", menu, Vec2(0.5f, 0.62f), Vec2(0.0f), Vec2(900.0f, 120.0f),
                             "TAP TO PLAY", 80.0f, look.text, look.outline);
     Pulse(tap.transform(), ui.Float("tapPulseScale", 1.0f, 2.0f), ui.Float("tapPulseSeconds", 0.1f, 5.0f));
 
-    // Runner screen: only the level label, at the top centre, shown from the first run on.
+    // Runner screen: only the level label, at the top centre below the notch zone, shown
+    // from the first run on.
     pf::GameObject& game = Stretched(scene, "Ui_Game", canvas);
     Ui_Game& uiGame = game.AddComponent<Ui_Game>();
-    pf::UiText& levelText = Label(scene, "LevelText", game, Vec2(0.5f, 0.0f), Vec2(0.0f, 170.0f),
+    pf::UiText& levelText = Label(scene, "LevelText", game, Vec2(0.5f, 0.05f), Vec2(0.0f, 80.0f),
                                   Vec2(700.0f, 120.0f), "Level 1", 84.0f, look.text, look.outline);
     levelText.gameObject().SetActive(false);
     uiGame.levelText = &levelText;
@@ -250,7 +251,7 @@ void BuildCanvas(GameRefs& refs) {
     Label(scene, "NextLevelText", next, Vec2(0.5f), Vec2(0.0f), Vec2(700.0f, 150.0f), "NEXT LEVEL", 80.0f, look.text,
           look.outline);
     pf::GameObject& restart = Element(scene, "RestartButton", endScreen, Vec2(0.5f, 0.42f), Vec2(0.0f, 790.0f),
-                                      Vec2(420.0f, 130.0f));
+                                      Vec2(420.0f, 140.0f));
     Image(restart, look.grey, 40.0f).raycastTarget = true;
     restart.AddComponent<pf::UiButton>().onClick = [&manager] { manager.OnClickRestart(); };
     Label(scene, "RestartText", restart, Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 110.0f), "RESTART", 60.0f, look.text,
@@ -258,9 +259,10 @@ void BuildCanvas(GameRefs& refs) {
     endScreen.transform().SetLocalScale(pf::Vec3(0.0f));
     refs.uiEndGame = &uiEnd;
 
-    // Gold counter, top right below the notch zone, with the change label to its left.
+    // Gold counter, top right just below the notch zone (5 % of the height, whatever the
+    // phone's shape), with the change label to its left.
     pf::GameObject& goldPanel =
-        Element(scene, "GoldPanel", canvas, Vec2(1.0f, 0.0f), Vec2(-210.0f, 165.0f), Vec2(360.0f, 120.0f));
+        Element(scene, "GoldPanel", canvas, Vec2(1.0f, 0.05f), Vec2(-210.0f, 75.0f), Vec2(360.0f, 120.0f));
     Image(goldPanel, ui.Color("goldPanelColor"), 60.0f);
     Image(Element(scene, "GoldCoin", goldPanel, Vec2(0.0f, 0.5f), Vec2(65.0f, 0.0f), Vec2(86.0f, 86.0f)), look.gold)
         .icon = pf::UiImage::Icon::Coin;
@@ -268,7 +270,7 @@ void BuildCanvas(GameRefs& refs) {
                                  "0", 66.0f, look.text, look.outline);
     goldText.align = pf::UiText::Align::Right;
     manager.goldText = &goldText;
-    pf::UiText& plusGold = Label(scene, "PlusGoldText", canvas, Vec2(1.0f, 0.0f), Vec2(-490.0f, 165.0f),
+    pf::UiText& plusGold = Label(scene, "PlusGoldText", canvas, Vec2(1.0f, 0.05f), Vec2(-490.0f, 75.0f),
                                  Vec2(200.0f, 100.0f), "", 60.0f, look.gold, look.outline);
     plusGold.gameObject().SetActive(false);
     manager.plusGold = &plusGold;

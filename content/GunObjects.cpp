@@ -72,6 +72,7 @@ void BuildPieces(pf::Scene& scene, pf::Transform& parent, const DataReader& owne
 }
 
 struct LabelLook {
+    float unit;  // the gun's model scale
     float height;
     std::string text;
     pf::Color outline;
@@ -81,7 +82,7 @@ struct LabelLook {
 
 // One kind's five part models, children of the gun at the kind's place on it.
 std::vector<pf::GameObject*> BuildParts(pf::Scene& scene, pf::Transform& gun, int kind, const Vec3& place,
-                                        const DataReader& partTuning) {
+                                        float unit, const DataReader& partTuning) {
     const DataReader kindTuning = partTuning.Object("kinds").Object(kKinds[kind]);
     const std::vector<DataReader> levels = partTuning.Objects("levels");
     const std::vector<DataReader> gains = kindTuning.Objects("gains");
@@ -92,7 +93,7 @@ std::vector<pf::GameObject*> BuildParts(pf::Scene& scene, pf::Transform& gun, in
     std::vector<pf::GameObject*> models;
     for (int level = 0; level < kPartLevels; ++level) {
         pf::GameObject& model = Child(scene, kKindNames[kind] + std::to_string(level + 1), gun, place);
-        model.transform().SetLocalScale(Vec3(1.0f + growth * static_cast<float>(level)));
+        model.transform().SetLocalScale(Vec3(unit * (1.0f + growth * static_cast<float>(level))));
         const pf::Color color = levels[level].Color("color");
         BuildPieces(scene, model.transform(), kindTuning, &color);
         GunPart& part = model.AddComponent<GunPart>();
@@ -110,7 +111,7 @@ std::vector<pf::GameObject*> BuildParts(pf::Scene& scene, pf::Transform& gun, in
 pf::GameObject& BuildLabels(pf::Scene& scene, pf::Transform& canvas, int kind, const Vec3& place,
                             const LabelLook& look, std::vector<pf::GameObject*>& labels) {
     pf::GameObject& group =
-        Child(scene, std::string(kKindNames[kind]) + "Labels", canvas, place + look.offsets.Vec3(kKinds[kind]));
+        Child(scene, std::string(kKindNames[kind]) + "Labels", canvas, place + look.unit * look.offsets.Vec3(kKinds[kind]));
     const pf::Color color = look.colors.Color(kKinds[kind]);
     for (int level = 1; level <= kPartLevels; ++level) {
         pf::GameObject& label = Child(scene, std::string(kKindNames[kind]) + "Label" + std::to_string(level),
@@ -119,7 +120,7 @@ pf::GameObject& BuildLabels(pf::Scene& scene, pf::Transform& canvas, int kind, c
         text.text = look.text + std::to_string(level);
         text.color = color;
         text.outline = look.outline;
-        text.height = look.height;
+        text.height = look.unit * look.height;
         label.SetActive(false);
         labels.push_back(&label);
     }
@@ -139,14 +140,17 @@ Gun& BuildGun(pf::Scene& scene, pf::Transform& stand, const DataReader& g, const
     gun.runnerYPos = g.Float("runnerYPos", -5.0f, 5.0f);
     pf::Transform& t = gunObject.transform();
 
+    // Models, muzzle and part places are given at unit scale and drawn `unit` times as large.
+    const float unit = gunTuning.Float("modelScale", 0.1f, 10.0f);
     pf::GameObject& model = Child(scene, "Model", t, Vec3(0.0f));
+    model.transform().SetLocalScale(Vec3(unit));
     BuildPieces(scene, model.transform(), g, nullptr);
 
     // Muzzle points: the middle one, then the left and the right one of a triple volley,
     // turned slightly outwards.
-    const Vec3 muzzle = g.Vec3("muzzle");
+    const Vec3 muzzle = unit * g.Vec3("muzzle");
     const DataReader triple = gunTuning.Object("triple");
-    const float side = triple.Float("sideOffset", 0.0f, 2.0f);
+    const float side = unit * triple.Float("sideOffset", 0.0f, 2.0f);
     const float yaw = triple.Float("yaw", 0.0f, 45.0f);
     const std::array<float, 3> sides{0.0f, -1.0f, 1.0f};
     for (int i = 0; i < 3; ++i) {
@@ -172,10 +176,10 @@ Gun& BuildGun(pf::Scene& scene, pf::Transform& stand, const DataReader& g, const
     const DataReader places = g.Object("partPositions");
     std::array<std::vector<pf::GameObject*>*, 4> lists{&gun.gunSightParts, &gun.gunMagazineParts,
                                                        &gun.gunSupressorParts, &gun.gunGripParts};
-    for (int k = 0; k < 4; ++k) *lists[k] = BuildParts(scene, t, k, places.Vec3(kKinds[k]), partTuning);
+    for (int k = 0; k < 4; ++k) *lists[k] = BuildParts(scene, t, k, unit * places.Vec3(kKinds[k]), unit, partTuning);
 
     const DataReader labels = gunTuning.Object("labels");
-    const LabelLook look{labels.Float("height", 0.01f, 5.0f), labels.String("text"), labels.Color("outline"),
+    const LabelLook look{unit, labels.Float("height", 0.01f, 5.0f), labels.String("text"), labels.Color("outline"),
                          labels.Object("colors"), labels.Object("offsets")};
     pf::GameObject& canvasObject = Child(scene, "GunCanvas", t, Vec3(0.0f));
     GunCanvas& canvas = canvasObject.AddComponent<GunCanvas>();
@@ -186,7 +190,7 @@ Gun& BuildGun(pf::Scene& scene, pf::Transform& stand, const DataReader& g, const
     std::array<std::vector<pf::GameObject*>*, 4> texts{&canvas.gunSightText, &canvas.gunMagazineText,
                                                        &canvas.gunSupressorText, &canvas.gunGripText};
     for (int k = 0; k < 4; ++k)
-        *parents[k] = &BuildLabels(scene, shown.transform(), k, places.Vec3(kKinds[k]), look, *texts[k]);
+        *parents[k] = &BuildLabels(scene, shown.transform(), k, unit * places.Vec3(kKinds[k]), look, *texts[k]);
     gun.gunCanvas = &canvas;
     return gun;
 }
@@ -233,7 +237,9 @@ void BuildGunObjects(GameRefs& refs) {
     const Vec3 boardCentre = tuning.Object("MergeManager").Vec3("boardCentre");
 
     // The place in the armory: a display post, and one stand per gun above it. Only the
-    // current gun's stand is ever on; the gun collection switches it on at its start.
+    // current gun's stand is ever on. All start off and the gun collection switches the
+    // saved gun's on at its own start, so a gun starts (and copies the part counter) only
+    // after the collection has loaded the counter from the record.
     pf::GameObject& place = scene.CreateObject("GunStand");
     place.transform().SetPosition(boardCentre + m.Vec3("standOffset"));
     const DataReader pedestal = m.Object("pedestal");

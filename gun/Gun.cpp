@@ -30,7 +30,10 @@ void Gun::Start() {
 
 void Gun::OnOnGamePhaseChange(GamePhase phase) {
     if (phase == GamePhase::Merge) {
-        SetLevelTexts();
+        // Every gun refreshes its own labels; only the current one speaks for the screens,
+        // which would otherwise end with whichever gun happened to subscribe last.
+        if (GunManager::I->currentGun == this) SetLevelTexts();
+        else gunCanvas->SetGunPartLevelTexts(sightLevel, magzineLevel, supressorLevel, gripLevel);
     } else if (phase == GamePhase::Game) {
         // Only the gun whose holder is active (the current one) fires.
         pf::Transform* holder = transform().parent();

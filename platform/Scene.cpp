@@ -451,8 +451,7 @@ void Scene::Impl::RunLoad(int index) {
         scene.log().Line("LoadScene: no scene registered at index " + std::to_string(index));
         return;
     }
-    const std::vector<std::shared_ptr<GameObject>> current = roots;
-    for (const auto& r : current)
+    for (GameObject* r : scene.roots())
         if (!r->keepOnLoad_) MarkDestroyed(*r);
     Flush();
     scene.activeScene_ = index;
@@ -479,8 +478,7 @@ Scene::~Scene() {
     m.loading = true;  // no loads from here on
     m.tearingDown = true;
     for (int round = 0; round < 4 && !m.roots.empty(); ++round) {
-        const std::vector<std::shared_ptr<GameObject>> current = m.roots;
-        for (const auto& r : current) m.MarkDestroyed(*r);
+        for (GameObject* r : roots()) m.MarkDestroyed(*r);
         m.Flush();
     }
     for (auto& e : m.sequences)

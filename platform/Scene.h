@@ -17,7 +17,9 @@
 //  11. flush     objects marked for destruction are removed (OnDisable, OnDestroy, children
 //                first... then the object), then a requested scene load runs
 // Rendering happens after Frame returns. Every pass iterates a snapshot: objects added
-// during a pass join the next one.
+// during a pass join the next one. Components of objects marked for destruction get no
+// further calls until their OnDisable / OnDestroy in the flush. Due delayed calls run in
+// order of their due time.
 //
 // Time is simulated: Frame advances by the given dt, so runs are deterministic.
 
@@ -66,7 +68,8 @@ public:
 
     // ---- objects
     // Creates an active object under `parent` (null: a root). Inside Build/Instantiate the
-    // lifecycle of new objects waits until the outermost build returns.
+    // lifecycle calls of new objects (and of state changes made to live ones) wait until the
+    // outermost build returns; then every Awake of the batch runs before its OnEnable calls.
     GameObject& CreateObject(const std::string& name, Transform* parent = nullptr);
     // Copies a template (runs the recipe inside a build).
     GameObject& Instantiate(const Prefab& prefab, Transform* parent = nullptr);

@@ -24,7 +24,7 @@ void CameraController::OnOnGamePhaseChange(GamePhase phase) {
 
 // After every per-frame update, so the rig sees the character where this frame's steering
 // put it. Per frame on purpose: no time scaling.
-void CameraController::Update() {
+void CameraController::LateUpdate() {
     if (GameManager::I->currentGamePhase != GamePhase::Game) return;
     const float t = std::clamp(lerpValue, 0.0f, 1.0f);
     const pf::Vec3 rig = transform().position();

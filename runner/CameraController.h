@@ -20,5 +20,5 @@ public:
 
 protected:
     void Start() override;
-    void Update() override;
+    void LateUpdate() override;
 };

@@ -16,6 +16,10 @@
 #include "platform/Window.h"
 #include "platform/backends/GlRenderer.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #ifndef ARMORY_FONT_PATH
 #define ARMORY_FONT_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 #endif
@@ -25,6 +29,19 @@ namespace {
 
 constexpr int kDefaultWidth = 540;
 constexpr int kDefaultHeight = 960;
+
+// The display server client, the system bus and the GL driver keep a few allocations made
+// while a window and its context start for the life of the process. They are not ours;
+// in sanitizer builds the leak checker looks away while they are made.
+class DriverAllocations {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    DriverAllocations() { __lsan_disable(); }
+    ~DriverAllocations() { __lsan_enable(); }
+#endif
+    DriverAllocations(const DriverAllocations&) = delete;
+    DriverAllocations& operator=(const DriverAllocations&) = delete;
+};
 
 std::string KeyName(SDL_Keycode key) {
     std::string name = SDL_GetKeyName(key);
@@ -50,7 +67,10 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
         // Touches drive the pointer themselves; the mouse events SDL makes from them are dropped.
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, std::string("SDL video: ") + SDL_GetError());
+        {
+            DriverAllocations driver;
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, std::string("SDL video: ") + SDL_GetError());
+        }
         videoStarted_ = true;
 
         // Keep the portrait window on the screen: when it does not fit the display (with
@@ -70,11 +90,14 @@ public:
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // drawing goes to an offscreen target
-        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        {
+            DriverAllocations driver;
+            window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            if (window_) context_ = SDL_GL_CreateContext(window_);
+        }
         if (!window_) return Fail(error, std::string("SDL window: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(window_, 180, 320);
-        context_ = SDL_GL_CreateContext(window_);
         if (!context_) return Fail(error, std::string("OpenGL 3.3 core context: ") + SDL_GetError());
         if (epoxy_gl_version() < 33) return Fail(error, "OpenGL 3.3 is not available");
         SDL_GL_SetSwapInterval(1);

@@ -111,6 +111,11 @@ TEST(GunBrowse, TheBrowsedGunShowsItsOwnLevelsOnBothScreens) {
     EXPECT_EQ(World::ActiveIndex(w.parts[1][2].models), 4);
     w.manager->SetPreviousGunOnInventory();
     EXPECT_EQ(w.inventory->gunLevelText->text, "Lv.3");
+    // Back on the board, gun 1 (which has started too) does not speak for the screens.
+    w.Enter(GamePhase::Merge);
+    EXPECT_EQ(w.merge->gunLevelText->text, "Lv.3");
+    EXPECT_EQ(w.inventory->gunLevelText->text, "Lv.3");
+    EXPECT_EQ(World::ActiveIndex(w.parts[1][2].labels), 4);  // its own labels are kept up to date
 }
 
 // ---- Buying

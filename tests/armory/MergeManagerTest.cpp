@@ -225,7 +225,7 @@ TEST(MergeManagerDrop, IntoAFreeSlotCentresTheCaseThere) {
 
 // Where a level-1 case from slot 0 (next to a level-2 case in slot 1) is let go, and why it
 // goes back.
-enum class Miss { BetweenSlots, TableBesideTheBoard, OffTheTable, OtherLevelCase };
+enum class Miss { BetweenSlots, TableBehindTheBoard, OffTheTable, OtherLevelCase };
 class MergeManagerReturn : public ::testing::TestWithParam<Miss> {};
 
 TEST_P(MergeManagerReturn, PutsTheCaseBackExactlyWhereItWas) {
@@ -243,7 +243,7 @@ TEST_P(MergeManagerReturn, PutsTheCaseBackExactlyWhereItWas) {
     pf::Vec2 to;
     switch (GetParam()) {
         case Miss::BetweenSlots: to = w.Screen((slots[4]->position() + slots[5]->position()) * 0.5f); break;
-        case Miss::TableBesideTheBoard: to = w.Screen(slots[5]->position() + pf::Vec3(1.6f, 0.0f, 0.0f)); break;
+        case Miss::TableBehindTheBoard: to = w.Screen(slots[1]->position() + pf::Vec3(0.0f, 0.0f, 1.4f)); break;
         case Miss::OffTheTable: to = pf::Vec2(270.0f, 5.0f); break;
         case Miss::OtherLevelCase: to = w.At(w.Case(1)); break;
     }
@@ -260,7 +260,7 @@ TEST_P(MergeManagerReturn, PutsTheCaseBackExactlyWhereItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Misses, MergeManagerReturn,
-                         ::testing::Values(Miss::BetweenSlots, Miss::TableBesideTheBoard, Miss::OffTheTable,
+                         ::testing::Values(Miss::BetweenSlots, Miss::TableBehindTheBoard, Miss::OffTheTable,
                                            Miss::OtherLevelCase));
 
 class MergeManagerMerge : public ::testing::TestWithParam<int> {};

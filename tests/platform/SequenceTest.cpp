@@ -155,6 +155,7 @@ TEST_P(SequenceTweenWait, ResumesOnceTheTweenHasEnded) {
         f.calls.push_back("completed");
     });
     std::int64_t frame = 0;
+    f.calls.clear();
     f.owner.StartSequence(AwaitTween(t, &f.s, &f.calls, &frame));
     f.owner.onUpdate = [&](Probe&) {
         if (GetParam().killInFrame2 && f.s.frameCount() == 2) t.Kill();
@@ -165,8 +166,8 @@ TEST_P(SequenceTweenWait, ResumesOnceTheTweenHasEnded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, SequenceTweenWait,
-                         testing::Values(TweenWaitCase{"Completed", false, 5, {"completed", "resumed"}},
-                                         TweenWaitCase{"Killed", true, 2, {"resumed"}}),
+                         testing::Values(TweenWaitCase{"Completed", false, 5, {"a.Start", "completed", "resumed"}},
+                                         TweenWaitCase{"Killed", true, 2, {"a.Start", "resumed"}}),
                          [](const auto& info) { return info.param.name; });
 
 // ---------------------------------------------------------------- stopping
@@ -226,7 +227,8 @@ TEST(Sequence, StartingOnAnInactiveComponentRunsNothing) {
     int resumes = 0;
     int freed = 0;
     EXPECT_FALSE(f.owner.StartSequence(CountForever(&resumes, &freed)));
-    EXPECT_EQ(freed, 1);
+    EXPECT_EQ(freed, 0) << "its body never began (the frame itself is freed: ASan builds check that)";
+    EXPECT_EQ(f.owner.runningSequenceCount(), 0);
     f.object.SetActive(true);
     f.Frames(2, 0.02f);
     EXPECT_EQ(resumes, 0);

@@ -57,15 +57,26 @@ INSTANTIATE_TEST_SUITE_P(Factors, CameraFollow,
                          ::testing::Values(Follow{0.1f, 1.0f}, Follow{0.5f, 5.0f}, Follow{1.0f, 10.0f},
                                            Follow{1.5f, 10.0f}, Follow{-0.5f, 0.0f}));
 
-TEST(Camera, FollowsAfterThisFramesSteering) {
+// Moves the character in its own per-frame update; made after the rig, it runs after it.
+struct LateMover : pf::Component {
+    pf::Transform* target = nullptr;
+    void Update() override { target->SetPosition(target->position() + pf::Vec3(0.5f, 0.0f, 0.0f)); }
+};
+
+TEST(Camera, FollowsAfterEveryPerFrameUpdate) {
     RunnerWorld w;
     w.StartStandingRun();
     w.rig->lerpValue = 1.0f;
     w.Press(100.0f);
     w.Frame();
-    w.MoveTo(154.0f);
+    w.MoveTo(154.0f);  // this frame's steering moves the character first
     w.Frame();
     ASSERT_GT(w.player->transform().position().x, 0.5f);
+    EXPECT_FLOAT_EQ(w.rig->transform().position().x, w.player->transform().position().x);
+
+    w.Release();
+    w.scene.Build([&] { w.scene.CreateObject("Mover").AddComponent<LateMover>().target = &w.player->transform(); });
+    w.Frames(2);
     EXPECT_FLOAT_EQ(w.rig->transform().position().x, w.player->transform().position().x);
 }
 
