@@ -1,6 +1,9 @@
 #pragma once
 // Owns the progress record: loads it from the store when created, builds and saves the
 // first-run record when nothing (usable) is stored, and writes it back on SaveToJson.
+// A stored text that cannot be read, or that needed repairs (see ProgressFromJson), is
+// copied to "PlayerSave.damaged" in the same store, with one log line; an unreadable one is
+// then replaced by a saved first-run record.
 
 #include <string>
 

@@ -225,10 +225,12 @@ TEST_P(TriggerHandlerTest, HandlerMayRemoveTheOtherObjectMidDelivery) {
     blast.collider->SetEnabled(false);
     Steps(1);
 
-    pf::GameObject* victim = nullptr;
+    pf::GameObject* victim = nullptr;  // dangling once a destroyed victim is removed
+    std::string victimName;
     blast.recorder->onEnter = [&](pf::Collider& other) {
         if (victim) return;
         victim = &other.gameObject();
+        victimName = victim->name();
         if (destroy) scene.Destroy(*victim);
         else victim->SetActive(false);
     };
@@ -236,7 +238,6 @@ TEST_P(TriggerHandlerTest, HandlerMayRemoveTheOtherObjectMidDelivery) {
     Steps(1);
 
     ASSERT_NE(victim, nullptr);
-    const std::string victimName = victim->name();
     EXPECT_EQ(blast.recorder->enters.size(), 2u) << "the blast still hears both";
     Thing& survivor = victim == first.object ? second : first;
     EXPECT_EQ(survivor.recorder->Count("Blast"), 1);

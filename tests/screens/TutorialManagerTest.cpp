@@ -98,19 +98,24 @@ enum class Lock { Locked, Unlocked, Unchanged };
 
 struct StartCase {
     const char* name;
-    void (TutorialManager::*start)();
-    bool TutorialManager::*done;
+    void (*start)(TutorialManager&);
+    bool& (*done)(TutorialManager&);
     int pointer;
     int text;
     Lock lock;
 };
 
 const StartCase kStarts[] = {
-    {"Buy", &TutorialManager::SetBuyTutorial, &TutorialManager::buyTutorialDone, 0, 0, Lock::Locked},
-    {"OpenCase", &TutorialManager::SetOpenCaseTutorial, &TutorialManager::openCaseTutorialDone, 1, 1, Lock::Locked},
-    {"Battle", &TutorialManager::SetBattleTutorial, &TutorialManager::battleTutorialDone, 2, 2, Lock::Unlocked},
-    {"Merge", &TutorialManager::SetMergeTutorial, &TutorialManager::mergeTutorialDone, 3, 3, Lock::Locked},
-    {"Equip", &TutorialManager::SetEquipTutorial, &TutorialManager::equipTutorialDone, 4, -1, Lock::Unchanged},
+    {"Buy", [](TutorialManager& t) { t.SetBuyTutorial(); }, [](TutorialManager& t) -> bool& { return t.buyTutorialDone; },
+     0, 0, Lock::Locked},
+    {"OpenCase", [](TutorialManager& t) { t.SetOpenCaseTutorial(); },
+     [](TutorialManager& t) -> bool& { return t.openCaseTutorialDone; }, 1, 1, Lock::Locked},
+    {"Battle", [](TutorialManager& t) { t.SetBattleTutorial(); },
+     [](TutorialManager& t) -> bool& { return t.battleTutorialDone; }, 2, 2, Lock::Unlocked},
+    {"Merge", [](TutorialManager& t) { t.SetMergeTutorial(); },
+     [](TutorialManager& t) -> bool& { return t.mergeTutorialDone; }, 3, 3, Lock::Locked},
+    {"Equip", [](TutorialManager& t) { t.SetEquipTutorial(); },
+     [](TutorialManager& t) -> bool& { return t.equipTutorialDone; }, 4, -1, Lock::Unchanged},
 };
 
 class StartingOperation : public TutorialManagerTest, public ::testing::WithParamInterface<StartCase> {};
@@ -122,7 +127,7 @@ TEST_P(StartingOperation, ShowsOnlyItsOwnPointerAndTextWithThePanel) {
     // look follows the table or stays as it was.
     for (bool before : {true, false}) {
         SetAll(before);
-        (tutorial->*c.start)();
+        c.start(*tutorial);
         const bool locked = c.lock == Lock::Unchanged ? before : c.lock == Lock::Locked;
         ExpectShown({c.pointer, c.text, true, locked});
     }
@@ -131,10 +136,10 @@ TEST_P(StartingOperation, ShowsOnlyItsOwnPointerAndTextWithThePanel) {
 TEST_P(StartingOperation, DoesNothingOnceItsTutorialIsDone) {
     const StartCase& c = GetParam();
     Launch();
-    tutorial->*c.done = true;
+    c.done(*tutorial) = true;
     for (bool before : {true, false}) {
         SetAll(before);
-        (tutorial->*c.start)();
+        c.start(*tutorial);
         for (auto* o : tutorial->tutorialObjects) EXPECT_EQ(o->activeSelf(), before);
         for (auto* o : tutorial->tutorialTextObjects) EXPECT_EQ(o->activeSelf(), before);
         EXPECT_EQ(tutorial->tutorialPanel->activeSelf(), before);
@@ -165,7 +170,7 @@ TEST_F(TutorialManagerTest, OnceAllAreDoneTheManagerIsOffFromItsFirstFrameAndSta
     Launch(p);
     EXPECT_FALSE(tutorial->gameObject().activeSelf());
     gameManager->ChangeGameState(GamePhase::Merge);
-    for (const StartCase& c : kStarts) (tutorial->*c.start)();
+    for (const StartCase& c : kStarts) c.start(*tutorial);
     ExpectAllOff();
 }
 
