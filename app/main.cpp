@@ -82,7 +82,11 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<pf::Window> window;
     if (!options.headless) {
+#ifdef ARMORY_HAS_WINDOW
         window = pf::Window::Open(540, 960, "Armory Run", &error);
+#else
+        error = "this build has no window";
+#endif
         if (!window)
             return Fail("cannot open a window (" + error + "); to play without one: armory-run --headless --autoplay 3");
     }

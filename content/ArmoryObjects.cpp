@@ -130,7 +130,7 @@ void BuildArmoryObjects(GameRefs& refs) {
     manager.openMask = pf::LayerBit(platformLayer);
     refs.mergeManager = &manager;
 
-    // The floor of the armory and the table: a solid block whose top is the board's plane.
+    // The armory's floor, floorDepth below the table top.
     const float floorDepth = board.Float("floorDepth", 0.0f, 20.0f);
     pf::GameObject& floor = scene.CreateObject("ArmoryFloor", &root.transform());
     floor.transform().SetLocalPosition(pf::Vec3(0.0f, -floorDepth, 0.0f));

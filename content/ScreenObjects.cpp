@@ -197,9 +197,9 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
     MakeText(scene, "InventoryLabel", inventory.gameObject(), Fill(), look.String("inventoryLabel"), kLabelSize, text);
     ui.inventoryButton = &inventory.gameObject();
 
-    const Vec2 buySize(488.0f, 200.0f);
-    const Place labelPlace = At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 30.0f), Vec2(460.0f, kLabelSize));
-    const Place pricePlace = At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 110.0f), Vec2(460.0f, 64.0f));
+    const Vec2 buySize(488.0f, 220.0f);
+    const Place labelPlace = At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 34.0f), Vec2(460.0f, kLabelSize));
+    const Place pricePlace = At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 128.0f), Vec2(460.0f, 64.0f));
 
     pf::UiButton& buyCase = MakeButton(scene, "BuyCaseButton", bar,
                                        At(bottom, Vec2(1.0f, 1.0f), Vec2(-12.0f, -kBottomMargin - 378.0f), buySize),
@@ -230,7 +230,7 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
                                    At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 180.0f), Vec2(820.0f, 64.0f)),
                                    "", 64.0f, text);
     ui.newPartFireRange = &MakeText(scene, "NewPartFireRangeText", card.gameObject(),
-                                    At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 270.0f), Vec2(820.0f, 64.0f)),
+                                    At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 290.0f), Vec2(820.0f, 64.0f)),
                                     "", 64.0f, text);
     pf::UiButton& equip = MakeButton(scene, "EquipPartButton", card.gameObject(),
                                      At(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -50.0f), Vec2(560.0f, 170.0f)),

@@ -49,7 +49,7 @@ public:
 
     // Nearest hit of enabled colliders on active objects whose layer is in `mask`,
     // triggers included. maxDistance <= 0 means unlimited. A collider that contains the
-    // ray's origin is not hit. Placements written by code since the last step count.
+    // ray's origin is not hit. Placements and sizes written by code since the last step count.
     bool Raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit& hit) const;
 
     int colliderCount() const;

@@ -212,6 +212,8 @@ SequenceId Scene::Impl::Start(Component& owner, Sequence::Handle h) {
     if (!h) return {};
     if (tearingDown || !CanRun(owner)) {
         h.destroy();
+        if (!tearingDown)
+            scene.log().Line("StartSequence ignored: " + owner.gameObject().name() + " is not active and enabled");
         return {};
     }
     auto entry = std::make_unique<SequenceEntry>();
@@ -300,7 +302,11 @@ void Scene::Impl::ResumeWaiting(SequenceWait::Kind kind) {
 // ================================================================ delayed calls
 
 void Scene::Impl::AddInvoke(Component& owner, std::function<void()> action, float delay) {
-    if (tearingDown || !CanRun(owner) || !action) return;
+    if (tearingDown || !action) return;
+    if (!CanRun(owner)) {
+        scene.log().Line("Invoke ignored: " + owner.gameObject().name() + " is not active and enabled");
+        return;
+    }
     invokes.push_back({&owner, now + static_cast<double>(delay), std::move(action), false});
     ++owner.invokeCount_;
 }

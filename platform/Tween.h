@@ -6,7 +6,9 @@
 // A tween captures its start value when it starts (after its delay), advances once per
 // frame in the tween stage of the frame, and on its last step lands exactly on its end
 // value, then runs its completion action. A tween of zero duration (and no delay) completes
-// inside the call that created it. Every tween is bound to the object it moves: once that
+// inside the call that created it; settings chained onto it afterwards still count (an
+// OnComplete runs at once, SetRelative moves it to the relative end, SetDelay puts the value
+// back and waits). Every tween is bound to the object it moves: once that
 // object is destroyed the tween is dropped without completing. Tween handles are ids; a
 // handle to a finished tween is harmless.
 

@@ -30,7 +30,6 @@ void Ui_Merge::HideUi() { transform().SetLocalScale(pf::Vec3(0.0f)); }
 void Ui_Merge::SetBuyButton(std::int32_t cost) {
     buyButtonCloseImage->SetActive(SaveLoad::I->playerProgress.gold < MergeManager::I->mergeItemCost);
     costText->text = "$" + std::to_string(cost);
-    buyGunCloseImage->SetActive(SaveLoad::I->playerProgress.gold < GunManager::I->buyGunCost);
 }
 
 void Ui_Merge::SetBuyGunButton(std::int32_t cost) {

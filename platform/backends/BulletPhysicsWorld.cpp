@@ -590,16 +590,17 @@ struct PhysicsWorld::Impl {
             const btTransform inv = e.frame.inverse();
             const btVector3 o = inv * origin;
             const btVector3 d = inv.getBasis() * direction;
+            const ShapeSpec& spec = e.spec;
             float t = 0.0f;
             btVector3 n;
             bool hit = false;
-            switch (e.spec.kind) {
-                case ColliderShape::Box: hit = RayBox(o, d, e.spec.halfExtents, t, n); break;
+            switch (spec.kind) {
+                case ColliderShape::Box: hit = RayBox(o, d, spec.halfExtents, t, n); break;
                 case ColliderShape::Sphere:
-                    hit = RaySphere(o, d, btVector3(0, 0, 0), e.spec.radius, t);
-                    if (hit) n = (o + d * t) / e.spec.radius;
+                    hit = RaySphere(o, d, btVector3(0, 0, 0), spec.radius, t);
+                    if (hit) n = (o + d * t) / spec.radius;
                     break;
-                case ColliderShape::Capsule: hit = RayCapsule(o, d, e.spec.radius, e.spec.halfSegment, t, n); break;
+                case ColliderShape::Capsule: hit = RayCapsule(o, d, spec.radius, spec.halfSegment, t, n); break;
             }
             if (hit && t <= m_lambda_max && (bestSlot < 0 || t < best)) {
                 best = t;
@@ -777,6 +778,9 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
     Impl& w = *impl_;
     const float len = glm::length(ray.direction);
     if (!(len > 0.0f) || !std::isfinite(len)) return false;
+    // Whatever code changed since the step (placements, sizes, enabled colliders) counts.
+    for (auto& c : w.colliders)
+        if (c.collider) w.RefreshCollider(c);
     w.SyncQuery();
     Impl::RayCollector cb;
     cb.world = &w;

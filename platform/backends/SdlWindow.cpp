@@ -39,7 +39,8 @@ public:
     DriverAllocations() { __lsan_disable(); }
     ~DriverAllocations() { __lsan_enable(); }
 #else
-    DriverAllocations() = default;
+    DriverAllocations() {}  // NOLINT: a scope marker only
+    ~DriverAllocations() {}
 #endif
     DriverAllocations(const DriverAllocations&) = delete;
     DriverAllocations& operator=(const DriverAllocations&) = delete;

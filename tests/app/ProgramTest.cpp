@@ -22,7 +22,7 @@ struct Result {
     std::string output;  // stdout and stderr
 };
 
-Result Run(const std::string& args, const std::string& input = {}) {
+Result RunProgram(const std::string& args, const std::string& input = {}) {
     std::string cmd = std::string(ARMORY_BINARY) + " " + args + " 2>&1";
     if (!input.empty()) cmd = "printf '%s' '" + input + "' | " + cmd;
     Result r{0, {}};
@@ -53,16 +53,16 @@ protected:
 };
 
 TEST_F(Program, HelpAndVersion) {
-    auto help = Run("--help");
+    auto help = RunProgram("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.output.find("--autoplay N"), std::string::npos);
-    auto version = Run("--version");
+    auto version = RunProgram("--version");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.output.rfind("armory-run ", 0), 0u);
 }
 
 TEST_F(Program, AnUnknownFlagGivesOneLineAndTouchesNothing) {
-    auto r = Run("--headless --data-dir " + (dir / "data").string() + " --fly");
+    auto r = RunProgram("--headless --data-dir " + (dir / "data").string() + " --fly");
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.output, "armory-run: unknown option '--fly' (see --help)\n");
     EXPECT_FALSE(fs::exists(dir / "data"));
@@ -70,7 +70,7 @@ TEST_F(Program, AnUnknownFlagGivesOneLineAndTouchesNothing) {
 
 TEST_F(Program, ABadScriptLineIsReportedBeforeAnythingRuns) {
     std::string script = Write("bad.script", "tap 0.5 0.5\nfly away\n");
-    auto r = Run("--headless --data-dir " + (dir / "data").string() + " --script " + script);
+    auto r = RunProgram("--headless --data-dir " + (dir / "data").string() + " --script " + script);
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.output.find("line 2: unknown command 'fly'"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir / "data" / "store.json"));
@@ -78,26 +78,26 @@ TEST_F(Program, ABadScriptLineIsReportedBeforeAnythingRuns) {
 
 TEST_F(Program, AFailedExpectNamesItsLineAndKeepsTheSave) {
     std::string script = Write("expect.script", "frames 5\ntap 0.5 0.5\nexpect record.gold == 999\n");
-    auto r = Run("--headless --data-dir " + (dir / "data").string() + " --script " + script);
+    auto r = RunProgram("--headless --data-dir " + (dir / "data").string() + " --script " + script);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.output.find("line 3: expect record.gold == 999 failed: it is 50"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(dir / "data" / "store.json"));
 }
 
 TEST_F(Program, HeadlessNeedsSomethingToDo) {
-    auto r = Run("--headless --data-dir " + (dir / "data").string());
+    auto r = RunProgram("--headless --data-dir " + (dir / "data").string());
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.output.find("nothing to run headless"), std::string::npos);
 }
 
 TEST_F(Program, ScriptFromStandardInput) {
-    auto r = Run("--headless --data-dir " + (dir / "data").string() + " --script -",
+    auto r = RunProgram("--headless --data-dir " + (dir / "data").string() + " --script -",
                  "frames 3\\ntap 0.5 0.5\\nexpect phase == Merge\\n");
     EXPECT_EQ(r.code, 0) << r.output;
 }
 
 TEST_F(Program, CheckDataPassesOnTheGamesData) {
-    auto r = Run("--check-data");
+    auto r = RunProgram("--check-data");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_NE(r.output.find("data: ok"), std::string::npos);
 }
@@ -120,6 +120,7 @@ fs::path FirstLevel(const fs::path& copy) {
     std::vector<fs::path> files;
     for (auto& e : fs::directory_iterator(copy / "levels")) files.push_back(e.path());
     std::sort(files.begin(), files.end());
+    if (files.empty()) throw std::runtime_error("the game's data has no level files");
     return files.front();
 }
 
@@ -127,7 +128,7 @@ TEST_P(BrokenData, IsRefusedWithAClearMessage) {
     fs::path copy = dir / "data";
     fs::copy(fs::path(ARMORY_SOURCE_DIR) / "data", copy, fs::copy_options::recursive);
     GetParam().damage(copy);
-    auto r = Run("--check-data --content " + copy.string());
+    auto r = RunProgram("--check-data --content " + copy.string());
     EXPECT_NE(r.code, 0) << r.output;
     EXPECT_NE(r.output.find(GetParam().message), std::string::npos) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;

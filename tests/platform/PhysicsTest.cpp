@@ -497,6 +497,13 @@ TEST_F(RaycastTest, DisabledMovedAndInactiveColliders) {
     EXPECT_EQ(hit.gameObject->name(), "A");
     EXPECT_NEAR(hit.distance, 1.5f - ray.origin.z, 1e-3f);
 
+    a.transform().SetLocalScale(Vec3(1.0f, 1.0f, 3.0f));  // grown, also before any step
+    ASSERT_TRUE(scene.Raycast(ray, 0.0f, pf::LayerBit(3), hit));
+    EXPECT_NEAR(hit.point.z, 0.5f, 1e-3f);
+    a.GetComponent<pf::Collider>()->size = Vec3(1.0f, 1.0f, 2.0f);
+    ASSERT_TRUE(scene.Raycast(ray, 0.0f, pf::LayerBit(3), hit));
+    EXPECT_NEAR(hit.point.z, -1.0f, 1e-3f);
+
     a.SetActive(false);
     scene.Find("B")->SetActive(false);
     EXPECT_FALSE(scene.Raycast(ray, 0.0f, pf::LayerBit(3) | pf::LayerBit(5), hit));

@@ -229,6 +229,7 @@ TEST(Sequence, StartingOnAnInactiveComponentRunsNothing) {
     EXPECT_FALSE(f.owner.StartSequence(CountForever(&resumes, &freed)));
     EXPECT_EQ(freed, 0) << "its body never began (the frame itself is freed: ASan builds check that)";
     EXPECT_EQ(f.owner.runningSequenceCount(), 0);
+    EXPECT_EQ(f.q.log.recent().size(), 1u) << "and says so";
     f.object.SetActive(true);
     f.Frames(2, 0.02f);
     EXPECT_EQ(resumes, 0);
