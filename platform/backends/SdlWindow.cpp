@@ -17,7 +17,16 @@
 #include "platform/backends/GlRenderer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// The system bus client SDL starts keeps a buffer for the life of the process. It is not
+// ours: sanitizer builds tell the leak checker so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
 
 #ifndef ARMORY_FONT_PATH
@@ -30,21 +39,22 @@ namespace {
 constexpr int kDefaultWidth = 540;
 constexpr int kDefaultHeight = 960;
 
-// The display server client, the system bus and the GL driver keep a few allocations made
-// while a window and its context start for the life of the process. They are not ours;
-// in sanitizer builds the leak checker looks away while they are made.
-class DriverAllocations {
-public:
 #if defined(__SANITIZE_ADDRESS__)
-    DriverAllocations() { __lsan_disable(); }
-    ~DriverAllocations() { __lsan_enable(); }
+// The GL driver holds its shader compiler's memory in its own globals; when the driver is
+// unloaded at exit the leak checker would see that memory as lost. Sanitizer builds keep
+// the loaded drivers mapped until the process ends.
+void PinGlDrivers() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 #else
-    DriverAllocations() {}  // NOLINT: a scope marker only
-    ~DriverAllocations() {}
+void PinGlDrivers() {}
 #endif
-    DriverAllocations(const DriverAllocations&) = delete;
-    DriverAllocations& operator=(const DriverAllocations&) = delete;
-};
 
 std::string KeyName(SDL_Keycode key) {
     std::string name = SDL_GetKeyName(key);
@@ -70,10 +80,7 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
         // Touches drive the pointer themselves; the mouse events SDL makes from them are dropped.
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        {
-            DriverAllocations driver;
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, std::string("SDL video: ") + SDL_GetError());
-        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, std::string("SDL video: ") + SDL_GetError());
         videoStarted_ = true;
 
         // Keep the portrait window on the screen: when it does not fit the display (with
@@ -93,15 +100,13 @@ public:
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // drawing goes to an offscreen target
-        {
-            DriverAllocations driver;
-            window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-            if (window_) context_ = SDL_GL_CreateContext(window_);
-        }
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return Fail(error, std::string("SDL window: ") + SDL_GetError());
         SDL_SetWindowMinimumSize(window_, 180, 320);
+        context_ = SDL_GL_CreateContext(window_);
         if (!context_) return Fail(error, std::string("OpenGL 3.3 core context: ") + SDL_GetError());
+        PinGlDrivers();
         if (epoxy_gl_version() < 33) return Fail(error, "OpenGL 3.3 is not available");
         SDL_GL_SetSwapInterval(1);
         std::string rendererError;

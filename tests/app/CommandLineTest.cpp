@@ -24,6 +24,9 @@ struct Bad {
     std::vector<const char*> args;
     const char* message;
 };
+void PrintTo(const Bad& b, std::ostream* os) {
+    for (const char* a : b.args) *os << a << ' ';
+}
 
 class CommandLineRejects : public ::testing::TestWithParam<Bad> {};
 

@@ -108,6 +108,7 @@ struct Breakage {
     std::function<void(const fs::path& copy)> damage;
     const char* message;  // part of the expected message
 };
+void PrintTo(const Breakage& b, std::ostream* os) { *os << b.what; }
 
 class BrokenData : public Program, public ::testing::WithParamInterface<Breakage> {};
 

@@ -8,6 +8,7 @@ struct BadLine {
     const char* script;
     const char* expected;  // part of the message
 };
+void PrintTo(const BadLine& b, std::ostream* os) { *os << '"' << b.script << '"'; }
 
 class ScriptRejects : public ::testing::TestWithParam<BadLine> {};
 
@@ -72,6 +73,7 @@ struct Comparison {
     nlohmann::json expected;
     bool holds;
 };
+void PrintTo(const Comparison& c, std::ostream* os) { *os << c.actual << ' ' << c.op << ' ' << c.expected; }
 
 class ScriptCompare : public ::testing::TestWithParam<Comparison> {};
 
