@@ -3,7 +3,8 @@
 //
 // Layout is in reference units (1080 x 1920, +y down). Buttons are at least 130 units tall
 // (12 % of the width), text at least 58 units (3 % of the height), and nothing sits in the
-// top 96 or the bottom 58 units where phones keep their notches and bars. The merge screen
+// top 5 % or the bottom 3 % of the screen, where phones keep their notches and bars (see
+// kTopMargin and kBottomMargin for taller phones). The merge screen
 // keeps its four buttons in a bottom bar (the Battle button widest, lowest, in the thumb
 // zone); the new-item panel takes the bar's place while it is open.
 //
