@@ -381,6 +381,9 @@ void Scene::Impl::DeliverTriggers(std::vector<ContactPair>& contacts) {
             for (std::size_t i = 0; i < n && i < o.components_.size(); ++i) {
                 Collider* other = from.get();
                 if (!other || !to.get()) return;
+                // An earlier handler of this step may have switched either side off (a spent
+                // bullet, a collected pickup); a switched-off collider takes part in nothing.
+                if (!other->isActiveAndEnabled() || !self->isActiveAndEnabled()) return;
                 Component& c = *o.components_[i];
                 if (c.awoken_ && !c.destroyed_) c.OnTriggerEnter(*other);
             }

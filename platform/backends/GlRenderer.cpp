@@ -733,7 +733,10 @@ void GlRenderer::Impl::Collect(GameObject& object, const Mat4& parent, const Vec
     for (const auto& c : object.components()) {
         auto* r = dynamic_cast<MeshRenderer*>(c.get());
         if (!r || !r->enabled()) continue;
-        const Material& material = r->material();
+        // The material as it stands, shared or the renderer's own copy; reading it must not
+        // make a copy (material() would), or changes to a shared material would stop showing.
+        static const Material kDefault;
+        const Material& material = r->sharedMaterial ? *r->sharedMaterial : kDefault;
         if (material.color.a <= 0.002f) continue;
         Mat4 model = glm::scale(glm::translate(world, r->meshOffset), r->meshScale);
         if (!HasArea(model)) continue;

@@ -44,7 +44,6 @@ public:
     const Texture* Get(const std::string& text, int capPixels, int outlinePixels, UiText::Align align);
     // Once per frame: drops textures and font sizes not used for a while.
     void EndFrame();
-    int cachedTextures() const { return static_cast<int>(textures_.size()); }
 
 private:
     GlText() = default;

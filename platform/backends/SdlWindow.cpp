@@ -77,9 +77,9 @@ public:
             width = kDefaultWidth;
             height = kDefaultHeight;
         }
-        SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-        // Touches drive the pointer themselves; the mouse events SDL makes from them are dropped.
-        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        // Touches drive the pointer themselves: no mouse events made from them (any that
+        // still come are dropped by their touch id).
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, std::string("SDL video: ") + SDL_GetError());
         videoStarted_ = true;
 

@@ -24,7 +24,7 @@ struct Result {
 
 Result RunProgram(const std::string& args, const std::string& input = {}) {
     std::string cmd = std::string(ARMORY_BINARY) + " " + args + " 2>&1";
-    if (!input.empty()) cmd = "printf '%s' '" + input + "' | " + cmd;
+    if (!input.empty()) cmd = "printf '" + input + "' | " + cmd;
     Result r{0, {}};
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf{};

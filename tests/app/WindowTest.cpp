@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/GameObject.h"
@@ -382,6 +383,48 @@ TEST_F(WindowTest, IconsAreShapesAndTextFitsItsRectangle) {
     EXPECT_GE(ink[0], static_cast<int>(r.min.x));
     EXPECT_LE(ink[2], static_cast<int>(r.max.x));
     EXPECT_GT(ink[2] - ink[0], r.size().x * 0.6f);
+}
+
+// A material shared by several renderers shows its changes on all of them, drawing after
+// drawing; a renderer's own copy changes that renderer only.
+TEST_F(WindowTest, MaterialChangesShowAsTheyAreMade) {
+    pf::Scene scene;
+    pf::Camera& camera = AddCamera(scene, {0, 1, -6}, {0, 0, 0});
+    pf::MaterialPtr shared = pf::MakeMaterial(pf::Rgb(0xe8484a));
+    shared->unlit = true;
+    std::vector<pf::MeshRenderer*> renderers;
+    for (float x : {-1.5f, 1.5f}) {
+        pf::GameObject& o = scene.CreateObject("Box");
+        o.transform().SetPosition({x, 1, 0});
+        auto& r = o.AddComponent<pf::MeshRenderer>();
+        r.SetMaterial(shared);
+        renderers.push_back(&r);
+    }
+    auto colorsNow = [&](const std::string& name) {
+        const Shot shot = Render(scene, name);
+        std::vector<Pixel> out;
+        for (float x : {-1.5f, 1.5f}) out.push_back(shot.At(Vec2(camera.WorldToScreenPoint({x, 1, -0.5f}, shot.width, shot.height))));
+        return out;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Color left, right;
+    };
+    const Color blue = pf::Rgb(0x2040c0), green = pf::Rgb(0x3ccf6e);
+    const Step steps[] = {
+        {"as built", [] {}, pf::Rgb(0xe8484a), pf::Rgb(0xe8484a)},
+        {"shared colour changed", [&] { shared->color = blue; }, blue, blue},
+        {"own copy changed", [&] { renderers[1]->material().color = green; }, blue, green},
+        {"shared changed again", [&] { shared->color = pf::Rgb(0xe8484a); }, pf::Rgb(0xe8484a), green},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const auto px = colorsNow("material");
+        EXPECT_LE(Distance(px[0], step.left), 6);
+        EXPECT_LE(Distance(px[1], step.right), 6);
+    }
 }
 
 // Particles show as soft round sprites in their effect's colour; dead ones do not.

@@ -1,0 +1,163 @@
+// Cost of a save: SaveLoad::SaveToJson (the record serialised, the store encoded and
+// written durably through pf::KeyValueStore) against the bare durable write of the same
+// bytes (write a temporary file, fsync, rename, fsync the folder) in the same folder.
+// The two alternate, pair by pair, so a drift of the disk's speed hits both alike.
+//
+//   SaveBench [--rounds N] [--dir FOLDER]
+//
+// FOLDER defaults to a fresh folder beside the game's own data folder, on the disk real
+// saves go to. Prints one row per figure (figure, value, target, verdict, tab-separated).
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "content/GameContent.h"
+#include "flow/SaveLoad.h"
+#include "platform/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double WallNs() {
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
+}
+
+std::string Fixed(double v, int digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+
+bool SyncPath(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// The least a crash-safe replacement of a file can do.
+bool BareDurableWrite(const std::string& folder, const std::string& bytes) {
+    const std::string tmp = folder + "/bare.json.tmp";
+    const std::string path = folder + "/bare.json";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+    return ok && SyncPath(folder, O_RDONLY | O_DIRECTORY);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 200;
+    std::string dir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+        else {
+            std::cerr << "usage: SaveBench [--rounds N] [--dir FOLDER]\n";
+            return 2;
+        }
+    }
+    bool madeDir = false;
+    if (dir.empty()) {
+        const fs::path beside = fs::path(DefaultDataDir()).parent_path();
+        std::error_code ec;
+        fs::create_directories(beside, ec);
+        std::string name = (beside / "armory-save-bench-XXXXXX").string();
+        if (!mkdtemp(name.data())) {
+            std::perror("SaveBench: mkdtemp");
+            return 1;
+        }
+        dir = name;
+        madeDir = true;
+    }
+
+    GameContent content;
+    try {
+        content = LoadGameContent(DefaultContentDir());
+    } catch (const DataError& e) {
+        std::cerr << "SaveBench: " << e.what() << "\n";
+        return 1;
+    }
+    Options options;
+    options.headless = true;
+    options.dataDir = dir;
+    pf::Log log;
+    log.SetEchoToStderr(false);
+    int code = 0;
+    {
+        GameApp app(options, content, log, nullptr);
+        for (int i = 0; i < 600 && !SaveLoad::I; ++i) app.RunFrame({});
+        if (!SaveLoad::I) {
+            std::cerr << "SaveBench: the game scene did not start\n";
+            return 1;
+        }
+        SaveLoad& save = *SaveLoad::I;
+        const std::string storePath = dir + "/store.json";
+        save.SaveToJson();
+        const std::string bytes = ReadFile(storePath);
+
+        std::vector<double> saveNs, bareNs, ratios;
+        bool ok = true;
+        for (int i = 0; i < rounds && ok; ++i) {
+            double s = 0.0, b = 0.0;
+            for (int k = 0; k < 2; ++k) {
+                const bool saveFirst = (i % 2 == 0);
+                const double t0 = WallNs();
+                if ((k == 0) == saveFirst) {
+                    save.SaveToJson();
+                    s = WallNs() - t0;
+                } else {
+                    ok = BareDurableWrite(dir, bytes);
+                    b = WallNs() - t0;
+                }
+            }
+            saveNs.push_back(s);
+            bareNs.push_back(b);
+            ratios.push_back(s / b);
+        }
+        if (!ok) {
+            std::cerr << "SaveBench: the bare write failed in " << dir << "\n";
+            code = 1;
+        } else {
+            const double ms = Median(saveNs), mb = Median(bareNs), mr = Median(ratios);
+            std::cerr << "# " << rounds << " pairs of " << bytes.size() << "-byte writes in " << dir << ": SaveToJson median "
+                      << Fixed(ms / 1e3, 1) << " us, bare durable write median " << Fixed(mb / 1e3, 1) << " us\n";
+            std::cout << "save: SaveToJson / bare durable write (median of pairs)\t" << Fixed(mr, 3) << " x\t< 1.25 x\t"
+                      << (mr < 1.25 ? "met" : "MISSED") << '\n';
+        }
+    }
+    if (madeDir) fs::remove_all(dir);
+    return code;
+}
