@@ -2,41 +2,84 @@
 // The built-in player: plays whole levels through the same input a person gives — taps on
 // buttons, drags of cases, steering drags during the run — deciding from what the scene
 // shows. It is the attract demo in a window, the soak test and the benchmark load headless.
+//
+// In the armory it follows whichever first-run tutorial is showing, buys the next gun when
+// it can, merges cases of one level, opens a case when the part it yields beats the part it
+// replaces, and buys cases with part of its gold. On the track it steers for green gates,
+// money, the bonus and the numbered obstacles it can shoot down in time, and away from red
+// gates and platforms that would knock it back. On the end screen it buys income first and
+// fire rate when gold is plentiful, then presses Next Level.
 
+#include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/GameHost.h"
 #include "platform/Math.h"
+
+class MergeItem;
+
+namespace pf {
+class GameObject;
+}
 
 class AutoPlayer {
 public:
     explicit AutoPlayer(GameHost& host) : host_(host) {}
 
+    // What one played level came to (also the printed line).
+    struct LevelReport {
+        int level = 0;       // 1-based, as the level label shows it
+        int gold = 0;        // the record's gold after the end screen's purchases
+        int runGold = 0;     // gold picked up in the run
+        int parts = 0;       // parts fitted so far, over all guns
+        double seconds = 0;  // game time from the armory to the end screen
+    };
+
     // Plays `levels` levels from wherever the save stands, printing one line per level:
     // level, gold, run gold, parts fitted, seconds of game time. False with `error` when a
-    // level cannot be finished (it never reaches the end screen in ten minutes of game time).
+    // level cannot be finished (it never reaches the end screen in ten minutes of game time)
+    // or its run cannot be started.
     bool Play(int levels, std::ostream& out, std::string& error);
 
     // Game seconds spent so far.
-    float gameSeconds() const { return frames_ / 60.0f; }
+    float gameSeconds() const { return static_cast<float>(frames_) / 60.0f; }
+    const std::vector<LevelReport>& reports() const { return reports_; }
 
 private:
     bool WaitForGame(std::string& error);
-    void Armory();
+    // One armory visit; false with `error` when the Battle button cannot be reached.
+    bool Armory(std::string& error);
+    // One armory action; false when there is nothing left worth doing.
+    bool ArmoryStep(int& caseBudget);
+    bool FollowTutorial();
+    void EquipBestGun();
     bool Run(std::string& error);
     void EndScreen();
+
+    // Armory helpers.
+    std::vector<MergeItem*> CasesInSlots() const;
+    bool CaseLyingOpen() const;  // an opened case still waits on the platform for its part
+    bool MergeSomePair(bool anyLevel);
+    bool OpenCase(MergeItem& item);
+    int PartLevelGained(const MergeItem& item) const;  // 0 when opening it would not improve the gun
+
+    // Steering.
+    float SteeringTarget();
 
     // Input helpers; each runs frames.
     void Frames(int n);
     bool Click(const std::string& uiName);
     bool Visible(const std::string& uiName);
-    bool Drag(const pf::Vec3& fromWorld, const pf::Vec3& toWorld, int frames = 12);
+    bool Active(const std::string& name);
+    void Drag(const pf::Vec3& fromWorld, const pf::Vec3& toWorld, int frames = 12);
     pf::Vec2 ToScreen(const pf::Vec3& world) const;
     void Frame(bool down, bool held, bool up, const pf::Vec2& position);
 
-    float SteeringTarget() const;
-
     GameHost& host_;
     long long frames_ = 0;
+    float bulletSpeed_ = 0.0f;  // learnt from the first bullet seen
+    float lastTarget_ = 0.0f;
+    std::vector<LevelReport> reports_;
 };

@@ -256,7 +256,9 @@ int main(int argc, char** argv) {
             const double fps = static_cast<double>(host.frameWall.size()) / (host.runWallNs / 1e9);
             std::cerr << "# window " << host.screenWidth() << "x" << host.screenHeight() << ": frame "
                       << Fixed(frameSum / host.frameWall.size() / 1e3, 1) << " us, render "
-                      << Fixed(renderSum / host.renderWall.size() / 1e3, 1) << " us a frame on average\n";
+                      << Fixed(renderSum / host.renderWall.size() / 1e3, 1) << " us a frame on average; medians "
+                      << Fixed(Percentile(host.frameWall, 0.5) / 1e3, 1) << " us and "
+                      << Fixed(Percentile(host.renderWall, 0.5) / 1e3, 1) << " us\n";
             Row("window 540x960 busy run, frames per second", Fixed(fps, 1), "-", "-");
             Row("window: Scene::Frame share of Frame + Render", Fixed(100.0 * frameSum / (frameSum + renderSum), 1) + " %",
                 "-", "-");

@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 600 && !SaveLoad::I; ++i) app.RunFrame({});
         if (!SaveLoad::I) {
             std::cerr << "SaveBench: the game scene did not start\n";
+            if (madeDir) fs::remove_all(dir);
             return 1;
         }
         SaveLoad& save = *SaveLoad::I;

@@ -165,8 +165,7 @@ private:
 
 }  // namespace
 
-PlayerProgress FirstRunProgress() {
-    PlayerProgress p;
+void ApplyFirstRunSteps(PlayerProgress& p) {
     for (int i = 0; i < kGunCount; ++i) {
         p.gunLevelsList.push_back(pf::Vec4(0.0f));
         p.currentGunIncreaseValues.push_back(pf::Vec2(0.0f));
@@ -180,6 +179,11 @@ PlayerProgress FirstRunProgress() {
     p.mergeItemCost = 50;
     p.buyGunCost = 400;
     p.isGunBoughtList[0] = true;
+}
+
+PlayerProgress FirstRunProgress() {
+    PlayerProgress p;
+    ApplyFirstRunSteps(p);
     return p;
 }
 

@@ -34,6 +34,10 @@ constexpr int kCaseCount = 9;
 // The first-run record: gold 50, case price 50, gun price 400, the first gun owned.
 PlayerProgress FirstRunProgress();
 
+// The steps that make a first-run record out of a record with empty lists and zero or false
+// everywhere else (the one configured with the scene object).
+void ApplyFirstRunSteps(PlayerProgress& progress);
+
 // The stored form: one compact JSON line, every key present, keys in declaration order.
 std::string ProgressToJson(const PlayerProgress& progress);
 

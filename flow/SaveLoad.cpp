@@ -10,24 +10,6 @@ SaveLoad* SaveLoad::I = nullptr;
 
 namespace {
 
-// The steps of a first run, applied to the record configured with the scene object (which
-// has empty lists and zero or false everywhere else).
-void BuildFirstRunRecord(PlayerProgress& p) {
-    for (int i = 0; i < kGunCount; ++i) {
-        p.gunLevelsList.push_back(pf::Vec4(0.0f));
-        p.currentGunIncreaseValues.push_back(pf::Vec2(0.0f));
-    }
-    for (int i = 0; i < kCaseCount; ++i) {
-        p.mergeItemLevels.push_back(0);
-        p.mergeItemActiveList.push_back(false);
-    }
-    for (int i = 0; i < kGunCount; ++i) p.isGunBoughtList.push_back(false);
-    p.gold = 50;
-    p.mergeItemCost = 50;
-    p.buyGunCost = 400;
-    p.isGunBoughtList[0] = true;
-}
-
 std::string Summary(const std::vector<std::string>& problems) {
     constexpr std::size_t kShown = 6;
     std::string s;
@@ -59,7 +41,7 @@ void SaveLoad::Awake() {
         store->Set(damagedKey, text);
         scene().log().Line("save: the stored progress cannot be read (" + Summary(problems) + "); kept under " + damagedKey + ", starting a new record");
     }
-    BuildFirstRunRecord(playerProgress);
+    ApplyFirstRunSteps(playerProgress);
     SaveToJson();
 }
 

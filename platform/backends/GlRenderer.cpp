@@ -561,6 +561,12 @@ struct GlRenderer::Impl {
     void EnsureTargets(int w, int h);
     void ReleaseTargets();
     void Collect(GameObject& object, const Mat4& parent, const Vec3& cameraPos, const Vec3& cameraForward);
+    // The view's six planes (inside: dot(xyz, p) + w >= 0) and where the fog hides all.
+    std::array<Vec4, 6> frustum{};
+    Vec3 eye{0.0f};
+    float fogEnd = 1e9f;
+    void SetView(const Mat4& viewProj, const Vec3& cameraPos, float fogEndDistance);
+    bool InView(const Vec3& centre, float radius) const;
     void DrawWorld(Scene& scene, const Camera& camera, int w, int h);
     void DrawLabels(const Mat4& viewProj, const Camera& camera, const Vec3& cameraPos, const Vec3& cameraForward,
                     const Vec3& camRight, const Vec3& camUp, int h);
@@ -740,7 +746,12 @@ void GlRenderer::Impl::Collect(GameObject& object, const Mat4& parent, const Vec
         if (material.color.a <= 0.002f) continue;
         Mat4 model = glm::scale(glm::translate(world, r->meshOffset), r->meshScale);
         if (!HasArea(model)) continue;
-        Vec3 centre(model[3]);
+        const Vec3 centre(model[3]);
+        // A sphere around the unit primitive (the capsule is two units tall): what lies
+        // wholly outside the view or beyond the fog is not drawn.
+        const float radius = 0.5f * glm::length(Vec3(model[0])) + (r->mesh == Mesh::Capsule ? 1.0f : 0.5f) *
+                             glm::length(Vec3(model[1])) + 0.5f * glm::length(Vec3(model[2]));
+        if (!InView(centre, radius)) continue;
         MeshDraw d{r->mesh, model, material.color, material.unlit, glm::dot(centre - cameraPos, cameraForward)};
         (material.color.a < 0.999f ? translucent : opaque).push_back(d);
     }
@@ -751,6 +762,23 @@ void GlRenderer::Impl::Collect(GameObject& object, const Mat4& parent, const Vec
     }
 
     for (Transform* child : t.children()) Collect(child->gameObject(), world, cameraPos, cameraForward);
+}
+
+void GlRenderer::Impl::SetView(const Mat4& viewProj, const Vec3& cameraPos, float fogEndDistance) {
+    const glm::mat4 t = glm::transpose(viewProj);  // rows of the matrix
+    const Vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (int i = 0; i < 6; ++i) {
+        const float n = glm::length(Vec3(planes[i]));
+        frustum[i] = n > 0.0f ? planes[i] / n : Vec4(0, 0, 0, 1);
+    }
+    eye = cameraPos;
+    fogEnd = fogEndDistance;
+}
+
+bool GlRenderer::Impl::InView(const Vec3& centre, float radius) const {
+    for (const Vec4& p : frustum)
+        if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+    return glm::length(centre - eye) - radius < fogEnd;
 }
 
 void GlRenderer::Impl::DrawQuad(const std::array<float, 20>& corners) {
@@ -803,6 +831,7 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
     translucent.clear();
     labels.clear();
     effects.clear();
+    SetView(viewProj, cameraPos, std::max(camera.fogEnd, camera.fogStart));
     for (GameObject* root : scene.roots()) Collect(*root, Mat4(1.0f), cameraPos, cameraForward);
 
     // Meshes: opaque grouped by primitive, then translucent back to front.

@@ -171,6 +171,9 @@ TEST_F(WindowTest, DrawsTheWorldAndTheUiWhereTheyBelong) {
     text.height = 0.5f;
     // A bright box far down the track, deep in the fog.
     AddBox(scene, "Far", {0, 3, 135}, {6, 6, 1}, kRed);
+    // A long wall off to the right: its middle is far outside the view, its end is in it.
+    const Color wallColor = pf::Rgb(0x7e57c2);
+    AddBox(scene, "Wall", {31.5f, 0.5f, 12}, {55, 1, 0.6f}, wallColor, true);
 
     // What must not show, each in its own colour: an inactive object, a disabled renderer,
     // a zero scale, and (below) a UI image scaled to zero and one under an inactive parent.
@@ -256,6 +259,7 @@ TEST_F(WindowTest, DrawsTheWorldAndTheUiWhereTheyBelong) {
               50);
 
     for (const Color& c : kHiddenColors) EXPECT_EQ(shot.CountAll(Near(c)), 0) << "hidden colour drawn";
+    EXPECT_GT(shot.Count(w / 2, 0, w, h, Near(wallColor, 4)), 100) << "the wall's end is missing";
 
     // The gate is see-through: where it stands, the picture is the gate's colour over
     // what lies behind it, at its alpha.

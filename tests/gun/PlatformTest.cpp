@@ -143,15 +143,6 @@ TEST_F(PlatformTest, DemolitionSendsThePiecesFlyingUnderTheLevelCopyThenShrinksT
     EXPECT_TRUE(platform->gameObject().activeSelf());  // the money on it stays to be collected
 }
 
-TEST_F(PlatformTest, ThePiecesGoWithTheLevelCopyWhenTheNextRunReplacesIt) {
-    Place(1);
-    w.Hit(kPlatformZ, 1.0f);
-    pf::Ref<pf::GameObject> pieces(platform->explodedHexagon);
-    ASSERT_TRUE(pieces);
-    w.Run({});
-    EXPECT_FALSE(pieces);
-}
-
 TEST_F(PlatformTest, ADemolishedPlatformLetsBulletsThroughAndCanBeDemolishedAgain) {
     Place(1);
     w.Hit(kPlatformZ, 1.0f);

@@ -71,13 +71,20 @@ TEST_F(SafeObstacleTest, HitsDuringAPulseAddNoTurnButALaterHitTurnsOnFromWhereTh
     EXPECT_EQ(pulses(), 1);
     EXPECT_NEAR(safe->transform().localScale().x, 1.0f, 1e-5f);
 
+    // The new turn starts from the dial's angle at the hit, somewhere within that frame.
     w.Shoot(kSafeZ, 1.0f);
-    while (pulses() < 2) w.Frames(1);
-    const float from = dial();
-    EXPECT_GT(from, 1.0f);
-    EXPECT_LT(from, 89.0f);  // the first turn is not over
+    float before = dial();
+    while (pulses() < 2) {
+        before = dial();
+        w.Frames(1);
+    }
+    const float after = dial();
+    EXPECT_GT(before, 1.0f);
+    EXPECT_LT(after, 89.0f);  // the first turn is not over
     w.Wait(1.0f);
-    EXPECT_NEAR(dial(), Degrees(from + 90.0f), 0.5f);
+    EXPECT_GE(dial(), before + 90.0f - 1e-3f);
+    EXPECT_LE(dial(), after + 90.0f + 1e-3f);
+    EXPECT_LT(dial(), 179.0f) << "not a second quarter added to the first";
 }
 
 TEST_F(SafeObstacleTest, ASafeOfOneOpensAtOnceWithoutAPulseOrATurn) {
