@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <limits>
+#include <cstdio>
+#include <cstdlib>
 
 #include "armory/GunManager.h"
 #include "armory/MergeItem.h"
@@ -10,15 +13,73 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
+#include "gun/Barrel.h"
+#include "gun/Bullet.h"
 #include "gun/Gun.h"
+#include "gun/Platform.h"
+#include "gun/SafeObstacle.h"
+#include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
+#include "runner/EnemyController.h"
 #include "runner/Gate.h"
+#include "runner/Money.h"
 #include "runner/PlayerController.h"
+#include "screens/TutorialManager.h"
+#include "screens/Ui_EndGame.h"
 
 namespace {
+
 constexpr int kRunFrameLimit = 60 * 600;  // ten minutes of game time
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kGateLockSeconds = 1.5f;  // the character ignores further gates this long
+constexpr float kBulletRadius = 0.2f;
+constexpr float kLookAhead = 42.0f;       // metres of track the steering weighs
+constexpr int kTutorialBuy = 0, kTutorialOpen = 1, kTutorialMerge = 3, kTutorialEquip = 4;
+
+int Gold() { return SaveLoad::I->playerProgress.gold; }
+
+// Half the width along x that the object's enabled colliders cover, or 0.
+float HalfWidth(const pf::GameObject& o) {
+    float half = 0.0f;
+    const float scale = std::fabs(o.transform().lossyScale().x);
+    for (const auto& c : o.components())
+        if (auto* col = dynamic_cast<pf::Collider*>(c.get()); col && col->enabled()) {
+            const float h = col->shape == pf::ColliderShape::Box ? col->size.x * 0.5f : col->radius;
+            half = std::max(half, h * scale);
+        }
+    return half;
 }
+
+// Half the depth along z of the object's enabled box colliders (spheres: the radius).
+float HalfDepth(const pf::GameObject& o) {
+    float half = 0.0f;
+    for (const auto& c : o.components())
+        if (auto* col = dynamic_cast<pf::Collider*>(c.get()); col && col->enabled())
+            half = std::max(half, col->shape == pf::ColliderShape::Box ? col->size.z * 0.5f : col->radius);
+    return half;
+}
+
+bool AnyEnabled(const std::vector<pf::Collider*>& colliders) {
+    return std::any_of(colliders.begin(), colliders.end(), [](pf::Collider* c) { return c && c->enabled(); });
+}
+
+int PartLevel(const Gun& gun, int kind) {
+    switch (kind) {
+        case 0: return gun.sightLevel;
+        case 1: return gun.magzineLevel;
+        case 2: return gun.supressorLevel;
+        default: return gun.gripLevel;
+    }
+}
+
+int LowestPart(const Gun& gun) {
+    return std::min({gun.sightLevel, gun.magzineLevel, gun.supressorLevel, gun.gripLevel});
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------- input
 
 void AutoPlayer::Frame(bool down, bool held, bool up, const pf::Vec2& position) {
     pf::InputState in;
@@ -43,6 +104,11 @@ bool AutoPlayer::Visible(const std::string& uiName) {
     return r && r->Visible();
 }
 
+bool AutoPlayer::Active(const std::string& name) {
+    pf::GameObject* o = host_.scene().Find(name);
+    return o && o->activeInHierarchy();
+}
+
 bool AutoPlayer::Click(const std::string& uiName) {
     pf::GameObject* o = host_.scene().Find(uiName);
     if (!o) return false;
@@ -61,17 +127,18 @@ pf::Vec2 AutoPlayer::ToScreen(const pf::Vec3& world) const {
     return {s.x, s.y};
 }
 
-bool AutoPlayer::Drag(const pf::Vec3& fromWorld, const pf::Vec3& toWorld, int frames) {
+void AutoPlayer::Drag(const pf::Vec3& fromWorld, const pf::Vec3& toWorld, int frames) {
     pf::Vec2 a = ToScreen(fromWorld), b = ToScreen(toWorld);
     Frame(true, true, false, a);
     for (int i = 1; i <= frames; ++i) Frame(false, true, false, a + (b - a) * (static_cast<float>(i) / frames));
     Frame(false, false, true, b);
-    return true;
 }
 
+// ---------------------------------------------------------------------------- start
+
 bool AutoPlayer::WaitForGame(std::string& error) {
-    for (int i = 0; i < 600 && !(GameManager::I && SaveLoad::I && MergeManager::I); ++i) Frames(1);
-    if (!GameManager::I) {
+    for (int i = 0; i < 600 && !(GameManager::I && SaveLoad::I && MergeManager::I && GunManager::I); ++i) Frames(1);
+    if (!GameManager::I || !SaveLoad::I || !MergeManager::I || !GunManager::I) {
         error = "the game scene did not start";
         return false;
     }
@@ -82,114 +149,323 @@ bool AutoPlayer::WaitForGame(std::string& error) {
         Frame(false, false, true, c);
         Frames(30);
     }
+    if (GameManager::I->currentGamePhase == GamePhase::Menu) {
+        error = "the title screen did not give way to the armory";
+        return false;
+    }
     return true;
 }
 
-// One armory visit: fit parts, buy and merge cases, open what the gun can use, buy a gun.
-void AutoPlayer::Armory() {
-    auto& record = SaveLoad::I->playerProgress;
+// ---------------------------------------------------------------------------- armory
+
+std::vector<MergeItem*> AutoPlayer::CasesInSlots() const {
+    std::vector<MergeItem*> placed;
+    for (MergeItem* item : MergeManager::I->mergeItemList) {
+        pf::Transform* parent = item->transform().parent();
+        if (item->gameObject().activeSelf() && parent && parent->gameObject().CompareTag("Grid")) placed.push_back(item);
+    }
+    return placed;
+}
+
+bool AutoPlayer::CaseLyingOpen() const {
+    for (MergeItem* item : MergeManager::I->mergeItemList) {
+        pf::Transform* parent = item->transform().parent();
+        if (item->gameObject().activeSelf() && !(parent && parent->gameObject().CompareTag("Grid")) &&
+            MergeManager::I->dragObject != &item->transform())
+            return true;
+    }
+    return false;
+}
+
+// How many levels the part that the next opening replaces would rise by; negative when the
+// case would put a lower part in its place. INT_MIN when the board refuses to open it.
+int AutoPlayer::PartLevelGained(const MergeItem& item) const {
+    const Gun* gun = GunManager::I->currentGun;
+    if (!gun || item.mergeIndex < LowestPart(*gun)) return std::numeric_limits<int>::min();
+    return item.mergeIndex + 1 - PartLevel(*gun, gun->gunPartCount % 4);
+}
+
+bool AutoPlayer::OpenCase(MergeItem& item) {
+    pf::GameObject* platform = host_.scene().Find("OpenPlatform");
+    if (!platform) return false;
+    Drag(item.transform().position(), platform->transform().position());
+    // The part is chosen half a second after the release and announced half a second later.
+    for (int i = 0; i < 150 && !Visible("NewItemPanel"); ++i) Frames(1);
+    if (!Visible("NewItemPanel")) return false;
+    Frames(10);
+    Click("EquipPartButton");
+    Frames(40);
+    return true;
+}
+
+bool AutoPlayer::MergeSomePair(bool anyLevel) {
+    std::vector<MergeItem*> placed = CasesInSlots();
+    std::sort(placed.begin(), placed.end(),
+              [](const MergeItem* a, const MergeItem* b) { return a->mergeIndex < b->mergeIndex; });
+    for (std::size_t i = 0; i + 1 < placed.size(); ++i) {
+        MergeItem* a = placed[i];
+        MergeItem* b = placed[i + 1];
+        if (a->mergeIndex != b->mergeIndex || a->mergeIndex >= MergeItem::kTopLevel) continue;
+        // A pair is worth merging while its merged case can still raise some part.
+        const Gun* gun = GunManager::I->currentGun;
+        if (!anyLevel && gun && LowestPart(*gun) >= 5) continue;
+        Drag(a->transform().position(), b->transform().position());
+        Frames(20);
+        return true;
+    }
+    return false;
+}
+
+bool AutoPlayer::FollowTutorial() {
+    TutorialManager* tm = TutorialManager::I;
+    if (!tm || !tm->gameObject().activeInHierarchy()) return false;
+    auto on = [tm](int i) {
+        return static_cast<std::size_t>(i) < tm->tutorialObjects.size() && tm->tutorialObjects[i]->activeSelf();
+    };
+    const bool canBuy = Gold() >= MergeManager::I->mergeItemCost && CasesInSlots().size() < MergeManager::I->gridsList.size();
+    if (on(kTutorialEquip) && Visible("NewItemPanel")) {
+        Click("EquipPartButton");
+        Frames(40);
+        return true;
+    }
+    if (on(kTutorialBuy)) {
+        Click("BuyCaseButton");
+        Frames(10);
+        return true;
+    }
+    if (on(kTutorialOpen)) {
+        std::vector<MergeItem*> placed = CasesInSlots();
+        auto it = std::max_element(placed.begin(), placed.end(), [this](MergeItem* a, MergeItem* b) {
+            return PartLevelGained(*a) < PartLevelGained(*b);
+        });
+        if (it != placed.end() && PartLevelGained(**it) != std::numeric_limits<int>::min()) return OpenCase(**it);
+        if (canBuy) {
+            Click("BuyCaseButton");
+            Frames(10);
+            return true;
+        }
+        return false;
+    }
+    if (on(kTutorialMerge)) {
+        if (MergeSomePair(true)) return true;
+        // Two cases of different levels: a third one of level 0 makes a pair.
+        if (canBuy) {
+            Click("BuyCaseButton");
+            Frames(10);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Makes the best owned gun current through the inventory screen (buying a gun makes it
+// current already; this matters when a save starts on a lower one).
+void AutoPlayer::EquipBestGun() {
+    GunManager& gm = *GunManager::I;
+    if (!gm.activeGunList) return;
+    int best = gm.gunIndex;
+    for (int i = gm.gunIndex + 1; i < static_cast<int>(gm.activeGunList->size()); ++i)
+        if ((*gm.activeGunList)[static_cast<std::size_t>(i)]) best = i;
+    if (best == gm.gunIndex || !Click("InventoryButton")) return;
+    Frames(10);
+    for (int i = 0; i < 4 && gm.gunIndex < best; ++i) {
+        Click("NextGunButton");
+        Frames(5);
+    }
+    Click("EquipGunButton");
+    Frames(10);
+}
+
+bool AutoPlayer::ArmoryStep(int& caseBudget) {
+    Frames(2);
+    if (Visible("NewItemPanel")) {
+        Click("EquipPartButton");
+        Frames(40);
+        return true;
+    }
+    if (CaseLyingOpen()) {
+        for (int i = 0; i < 150 && CaseLyingOpen() && !Visible("NewItemPanel"); ++i) Frames(1);
+        return Visible("NewItemPanel");
+    }
+    if (FollowTutorial()) return true;
+
+    GunManager& gm = *GunManager::I;
     MergeManager& board = *MergeManager::I;
-    for (int step = 0; step < 40; ++step) {
-        Frames(2);
+    const Gun* gun = gm.currentGun;
+    const std::size_t next = static_cast<std::size_t>(gm.gunIndex + 1);
+    if (gm.activeGunList && next < gm.activeGunList->size() && !(*gm.activeGunList)[next] &&
+        Gold() >= gm.buyGunCost && Visible("BuyGunButton")) {
+        Click("BuyGunButton");
+        Frames(10);
+        return true;
+    }
+
+    if (MergeSomePair(false)) return true;
+
+    std::vector<MergeItem*> placed = CasesInSlots();
+    const bool boardFull = placed.size() >= board.gridsList.size();
+    MergeItem* best = nullptr;
+    for (MergeItem* item : placed)
+        if (!best || PartLevelGained(*item) > PartLevelGained(*best)) best = item;
+    // An even swap still moves the part counter on, which unsticks a full board.
+    if (best && (PartLevelGained(*best) > 0 || (boardFull && PartLevelGained(*best) == 0))) return OpenCase(*best);
+
+    const bool gunDone = gun && LowestPart(*gun) >= 5;
+    if (!boardFull && !gunDone && Gold() >= board.mergeItemCost && caseBudget >= board.mergeItemCost) {
+        caseBudget -= board.mergeItemCost;
+        const int before = Gold();
+        Click("BuyCaseButton");
+        Frames(10);
+        return Gold() != before;
+    }
+    return false;
+}
+
+bool AutoPlayer::Armory(std::string& error) {
+    EquipBestGun();
+    // Half the gold goes on cases; the rest waits for the next gun and the upgrades.
+    int caseBudget = std::max(Gold() / 2, std::min(Gold(), MergeManager::I->mergeItemCost));
+    for (int step = 0; step < 60; ++step)
+        if (!ArmoryStep(caseBudget)) break;
+    for (int tries = 0; tries < 4; ++tries) {
         if (Visible("NewItemPanel")) {
             Click("EquipPartButton");
             Frames(40);
-            continue;
         }
-        Gun* gun = GunManager::I ? GunManager::I->currentGun : nullptr;
-        int lowest = gun ? std::min({gun->sightLevel, gun->magzineLevel, gun->supressorLevel, gun->gripLevel}) : 0;
-
-        // Cases standing in slots, by level.
-        std::vector<MergeItem*> placed;
-        for (MergeItem* item : board.mergeItemList)
-            if (item->gameObject().activeSelf() && item->transform().parent() &&
-                item->transform().parent()->gameObject().CompareTag("Grid"))
-                placed.push_back(item);
-
-        // Open the best case that still improves the gun.
-        MergeItem* best = nullptr;
-        for (MergeItem* item : placed)
-            if (item->mergeIndex >= lowest && (!best || item->mergeIndex > best->mergeIndex)) best = item;
-        bool boardFull = placed.size() >= board.gridsList.size();
-        bool canAffordCase = record.gold >= board.mergeItemCost;
-        // Merge a pair when the board fills up or nothing can be bought.
-        MergeItem* a = nullptr;
-        MergeItem* b = nullptr;
-        for (std::size_t i = 0; i < placed.size() && !a; ++i)
-            for (std::size_t j = i + 1; j < placed.size(); ++j)
-                if (placed[i]->mergeIndex == placed[j]->mergeIndex && placed[i]->mergeIndex < MergeItem::kTopLevel) {
-                    a = placed[i];
-                    b = placed[j];
-                    break;
-                }
-        if (a && (boardFull || !canAffordCase || a->mergeIndex < lowest)) {
-            Drag(a->transform().position(), b->transform().position());
-            Frames(20);
-            continue;
+        Click("BattleButton");
+        Frames(5);
+        if (GameManager::I->currentGamePhase == GamePhase::Game) return true;
+        // Something holds the Battle button (a tutorial that wants its step first).
+        for (int s = 0; s < 10 && FollowTutorial(); ++s) {
         }
-        if (best && (!canAffordCase || boardFull || best->mergeIndex > lowest || lowest == 0)) {
-            pf::GameObject* platform = host_.scene().Find("OpenPlatform");
-            if (platform) {
-                Drag(best->transform().position(), platform->transform().position());
-                Frames(100);
-                continue;
-            }
-        }
-        if (canAffordCase && !boardFull) {
-            Click("BuyCaseButton");
-            Frames(10);
-            continue;
-        }
-        if (GunManager::I && record.gold >= GunManager::I->buyGunCost && Visible("BuyGunButton") &&
-            GunManager::I->gunIndex < 2) {
-            Click("BuyGunButton");
-            Frames(10);
-            continue;
-        }
-        break;
     }
+    error = "could not start the run of level " + std::to_string(SaveLoad::I->playerProgress.curentLevel + 1);
+    return false;
 }
 
-// The x the runner steers for: the lane with the most green gates, money and bonuses and
-// the fewest red gates and platforms in the next stretch of track.
-float AutoPlayer::SteeringTarget() const {
+// ---------------------------------------------------------------------------- run
+
+// The x the runner steers for. Every live object in the next stretch of track weighs on
+// the lanes it would touch (gates, money, the bonus, platforms) or that its bullets would
+// reach (numbered obstacles it can bring down before it gets there), nearer objects more.
+float AutoPlayer::SteeringTarget() {
     PlayerController* p = LevelManager::I ? LevelManager::I->playerController : nullptr;
     pf::GameObject* level = LevelManager::I ? LevelManager::I->currentLevel : nullptr;
-    if (!p || !level) return 0.0f;
-    pf::Vec3 me = p->transform().position();
-    float bestX = me.x, bestScore = -1e9f;
-    std::vector<std::pair<pf::Vec3, float>> things;
+    if (!p || !level || !p->gun) return lastTarget_;
+    const Gun& gun = *p->gun;
+    const pf::Vec3 me = p->transform().position();
+    const float runnerHalf = HalfWidth(p->gameObject());
+    const float forward = std::max(1.0f, std::fabs(p->speed));
+    const float sideways = 0.02f * p->sensitivity * 60.0f;  // the finger's steering pace, x per second
+    const int damage = static_cast<int>(std::nearbyint(gun.currentFirePower));
+    const float interval = std::max(gun.currentFireRate, kFrame);
+    const float bulletSpeed = bulletSpeed_ > 0.0f ? bulletSpeed_ : 30.0f;
+    const float range = std::max(0.0f, gun.currentFireRange) * bulletSpeed;
+    const float onTarget = gun.isTriple ? 2.0f : 1.0f;  // bullets of a volley that reach one target
+    const float laneExtra = gun.isTriple ? 0.5f : 0.0f; // the outer barrels spread the volley
+
+    // Whether bullets from here bring a count of `count` down before the runner is at the
+    // object `dz` ahead (depth `halfDepth`).
+    auto destroyable = [&](int count, float dz, float halfDepth) {
+        if (count <= 0) return true;
+        if (damage <= 0) return false;
+        const float contact = std::max(0.0f, dz - halfDepth - runnerHalf);
+        const float inRange = std::max(0.0f, std::min(contact, range - halfDepth));
+        const float shots = std::floor(inRange / forward / interval) * onTarget;
+        return shots >= std::ceil(static_cast<float>(count) / static_cast<float>(damage)) + 1.0f;
+    };
+
+    struct Weight {
+        float x, dz, half, touch, shoot;
+    };
+    std::vector<Weight> weights;
+    std::vector<const Platform*> platforms;
+    std::vector<const Barrel*> barrels;
+    std::vector<pf::Vec3> enemies;
+
     std::vector<pf::Transform*> stack{&level->transform()};
     while (!stack.empty()) {
         pf::Transform* t = stack.back();
         stack.pop_back();
         pf::GameObject& o = t->gameObject();
-        if (!o.activeInHierarchy()) continue;
+        if (!o.activeInHierarchy() || o.destroyed()) continue;
         for (pf::Transform* c : t->children()) stack.push_back(c);
-        pf::Vec3 pos = t->position();
-        float dz = pos.z - me.z;
-        if (dz < 0.5f || dz > 30.0f) continue;
-        float weight = 0.0f;
-        if (o.CompareTag("Gate")) {
-            if (auto* g = o.GetComponent<Gate>()) weight = (g->gateValue > 0 ? 12.0f : -12.0f);
-        } else if (o.CompareTag("Money")) {
-            weight = 2.0f;
+        const pf::Vec3 pos = t->position();
+        const float dz = pos.z - me.z;
+        if (dz < -1.0f || dz > kLookAhead) continue;
+
+        if (auto* g = o.GetComponent<Gate>(); g && o.CompareTag("Gate")) {
+            const bool locked = p->isGate && dz / forward < kGateLockSeconds - (frames_ - gateLockFrame_) * kFrame;
+            float w = 0.0f;
+            if (g->gateType >= 0 && g->gateType <= 2 && !locked) {
+                if (g->gateValue > 0.0f) w = g->gateType == 2 ? 20.0f : 12.0f;
+                else w = g->gateType == 2 ? -30.0f : g->gateType == 1 ? -16.0f : -12.0f;
+            }
+            if (w != 0.0f) weights.push_back({pos.x, dz, HalfWidth(o), w, 0.0f});
+        } else if (auto* m = o.GetComponent<Money>(); m && o.CompareTag("Money")) {
+            if (AnyEnabled(m->collidersList) && dz > -0.5f) weights.push_back({pos.x, dz, HalfWidth(o), 3.0f, 0.0f});
         } else if (o.CompareTag("Bonus")) {
-            weight = 10.0f;
-        } else if (o.CompareTag("Platform")) {
-            weight = p->isFinish ? 0.0f : -6.0f;
+            weights.push_back({pos.x, dz, HalfWidth(o), gun.isTriple ? 1.0f : 14.0f, 0.0f});
+        } else if (auto* pl = o.GetComponent<Platform>()) {
+            if (AnyEnabled(pl->colliders)) platforms.push_back(pl);
+        } else if (auto* s = o.GetComponent<SafeObstacle>()) {
+            if (o.CompareTag("Obstacle") && s->count > 0 && dz > 0.0f) {
+                const float half = HalfWidth(o);
+                if (destroyable(s->count, dz, HalfDepth(o)))
+                    weights.push_back({pos.x, dz, half, 0.0f, 3.0f * static_cast<float>(s->caseMoneyList.size()) + 2.0f});
+            }
+        } else if (auto* b = o.GetComponent<Barrel>()) {
+            if (b->collider && b->collider->enabled() && dz > 0.0f) barrels.push_back(b);
+        } else if (auto* e = o.GetComponent<EnemyController>()) {
+            if (!e->isDead) enemies.push_back(pos);
         }
-        if (weight != 0.0f) things.push_back({pos, weight / (1.0f + dz * 0.1f)});
     }
-    for (float x = -2.5f; x <= 2.51f; x += 0.5f) {
-        float score = -std::fabs(x - me.x) * 0.2f;
-        for (auto& [pos, w] : things)
-            if (std::fabs(pos.x - x) < 1.1f) score += w;
+
+    for (const Platform* pl : platforms) {
+        const pf::GameObject& o = pl->gameObject();
+        const pf::Vec3 pos = o.transform().position();
+        const float dz = pos.z - me.z;
+        const float money = 3.0f * static_cast<float>(pl->moneyList.size());
+        const bool canBreak = destroyable(pl->platformCount, dz, HalfDepth(o));
+        // Before the finish a standing platform throws the runner back; after it, touching
+        // one ends the run, which only costs the money still ahead.
+        const float touch = canBreak ? 0.0f : (p->isFinish ? -8.0f : -40.0f);
+        weights.push_back({pos.x, dz, HalfWidth(o), touch, canBreak ? money + 3.0f : 0.0f});
+    }
+    for (const Barrel* b : barrels) {
+        const pf::GameObject& o = b->gameObject();
+        const pf::Vec3 pos = o.transform().position();
+        const float dz = pos.z - me.z;
+        if (!destroyable(b->barrelCount, dz, HalfDepth(o))) continue;
+        const float blast = b->explosionCollider ? b->explosionCollider->radius : 0.0f;
+        float value = 1.0f;
+        for (const Platform* pl : platforms) {
+            const pf::Vec3 at = pl->gameObject().transform().position();
+            if (std::fabs(at.x - pos.x) - HalfWidth(pl->gameObject()) < blast && std::fabs(at.z - pos.z) < blast + 1.0f)
+                value += 3.0f * static_cast<float>(pl->moneyList.size()) + 4.0f;
+        }
+        for (const pf::Vec3& e : enemies)
+            if (glm::length(pf::Vec2(e.x - pos.x, e.z - pos.z)) < blast) value += 1.0f;
+        weights.push_back({pos.x, dz, HalfWidth(o), 0.0f, value});
+    }
+
+    float bestX = lastTarget_, bestScore = -1e30f;
+    for (float x = -3.0f; x <= 3.001f; x += 0.25f) {
+        float score = -0.15f * std::fabs(x - me.x) + (std::fabs(x - lastTarget_) < 0.3f ? 0.5f : 0.0f);
+        for (const Weight& w : weights) {
+            // Only lanes the finger can reach before the object arrives count for it.
+            if (std::fabs(x - me.x) > sideways * std::max(0.0f, w.dz) / forward + 0.3f) continue;
+            const float decay = 1.0f / (1.0f + std::max(0.0f, w.dz) * 0.06f);
+            const float gap = std::fabs(x - w.x);
+            if (w.touch != 0.0f && gap < w.half + runnerHalf) score += w.touch * decay;
+            if (w.shoot != 0.0f && gap < w.half + kBulletRadius + laneExtra) score += w.shoot * decay;
+        }
         if (score > bestScore) {
             bestScore = score;
             bestX = x;
         }
     }
+    lastTarget_ = bestX;
     return bestX;
 }
 
@@ -197,17 +473,41 @@ bool AutoPlayer::Run(std::string& error) {
     PlayerController* p = LevelManager::I->playerController;
     const float w = static_cast<float>(host_.screenWidth());
     pf::Vec2 finger{w * 0.5f, host_.screenHeight() * 0.7f};
+    lastTarget_ = p->transform().position().x;
+    bool locked = false;
+    if (!steer_) {
+        for (int i = 0; i < kRunFrameLimit; ++i) {
+            if (GameManager::I->currentGamePhase != GamePhase::Game) return true;
+            Frames(1);
+        }
+        error = "level " + std::to_string(SaveLoad::I->playerProgress.curentLevel + 1) + " did not reach its end";
+        return false;
+    }
     Frame(true, true, false, finger);
     for (int i = 0; i < kRunFrameLimit; ++i) {
         if (GameManager::I->currentGamePhase != GamePhase::Game) {
             Frame(false, false, true, finger);
             return true;
         }
-        float target = SteeringTarget();
-        float dx = target - p->transform().position().x;
-        float sens = p->sensitivity != 0.0f ? p->sensitivity : 1.0f;
+        if (p->isGate && !locked) gateLockFrame_ = frames_;
+        locked = p->isGate;
+        if (bulletSpeed_ <= 0.0f)
+            for (pf::GameObject* root : host_.scene().roots())
+                if (auto* b = root->GetComponent<Bullet>(); b && root->activeSelf() && b->speed > 0.0f) {
+                    bulletSpeed_ = b->speed;
+                    break;
+                }
+        const float target = SteeringTarget();
+        if (std::getenv("AP_MONEY") && i % 15 == 0) {
+            float maxY = -1; int n = 0;
+            for (Money* m : LevelManager::I->currentLevel->GetComponentsInChildren<Money>()) if (m->gameObject().activeInHierarchy() && AnyEnabled(m->collidersList)) { maxY = std::max(maxY, m->transform().position().y); ++n; }
+            std::fprintf(stderr, "MONEY z %.1f n %d maxY %.1f\n", p->transform().position().z, n, maxY);
+        }
+        if (!steer_) {} else if (std::getenv("AP_TRACE") && i % 15 == 0) std::fprintf(stderr, "TRACE z %.1f x %.2f target %.2f gold %d speed %.1f power %.2f rate %.2f range %.2f triple %d fin %d\n", p->transform().position().z, p->transform().position().x, target, GameManager::I->goldCollectedThisLevel, p->speed, p->gun->currentFirePower, p->gun->currentFireRate, p->gun->currentFireRange, p->gun->isTriple, p->isFinish);
+        const float dx = target - p->transform().position().x;
+        const float sens = p->sensitivity != 0.0f ? p->sensitivity : 1.0f;
         float pixels = std::clamp(dx / sens * w, -w * 0.02f, w * 0.02f);
-        if (std::fabs(dx) < 0.05f) pixels = 0.0f;
+        if (std::fabs(dx) < 0.03f) pixels = 0.0f;
         finger.x += pixels;
         if (finger.x < w * 0.05f || finger.x > w * 0.95f) {
             // Lift and put the finger down again in the middle, as a person would.
@@ -218,25 +518,43 @@ bool AutoPlayer::Run(std::string& error) {
         }
         Frame(false, true, false, finger);
     }
-    error = "level " + std::to_string(SaveLoad::I->playerProgress.curentLevel) + " did not reach its end";
+    error = "level " + std::to_string(SaveLoad::I->playerProgress.curentLevel + 1) + " did not reach its end";
     return false;
 }
 
+// ---------------------------------------------------------------------------- end screen
+
 void AutoPlayer::EndScreen() {
     Frames(30);
-    auto& record = SaveLoad::I->playerProgress;
-    // Spend some of the gold on upgrades, keeping enough for two cases.
-    for (int i = 0; i < 6; ++i) {
-        int before = record.gold;
-        if (record.gold < 2 * MergeManager::I->mergeItemCost + 100) break;
-        Click(i % 2 == 0 ? "IncomeUpgradeButton" : "FireRateUpgradeButton");
+    pf::GameObject* screen = host_.scene().Find("Ui_EndGame");
+    Ui_EndGame* end = screen ? screen->GetComponent<Ui_EndGame>() : nullptr;
+    if (!end) return;
+    GunManager& gm = *GunManager::I;
+    const std::size_t next = static_cast<std::size_t>(gm.gunIndex + 1);
+    const bool gunToBuy = gm.activeGunList && next < gm.activeGunList->size() && !(*gm.activeGunList)[next];
+    for (int i = 0; i < 12; ++i) {
+        const int keep = MergeManager::I->mergeItemCost;  // one case for the armory
+        const int saving = gunToBuy ? gm.buyGunCost : 0;
+        const int before = Gold();
+        // Income pays back on every later pickup: buy it while it is cheap next to the gun.
+        if (Gold() >= end->incomeCurrency + keep &&
+            (end->incomeCurrency * 2 <= saving || !gunToBuy || Gold() >= end->incomeCurrency + saving)) {
+            Click("IncomeUpgradeButton");
+        } else if (Gold() >= 2 * end->rateCurrency + keep + saving) {
+            Click("FireRateUpgradeButton");
+        } else {
+            break;
+        }
         Frames(5);
-        if (record.gold == before && i % 2 == 1) break;
+        if (Gold() == before) break;
     }
 }
 
+// ---------------------------------------------------------------------------- levels
+
 bool AutoPlayer::Play(int levels, std::ostream& out, std::string& error) {
     if (!WaitForGame(error)) return false;
+    if (std::getenv("AP_NOSTEER")) steer_ = false;  // TEMP
     for (int n = 0; n < levels; ++n) {
         if (GameManager::I->currentGamePhase == GamePhase::End) {
             Click("NextLevelButton");
@@ -246,29 +564,17 @@ bool AutoPlayer::Play(int levels, std::ostream& out, std::string& error) {
             Click("EquipGunButton");
             Frames(10);
         }
-        long long startFrames = frames_;
-        int level = SaveLoad::I->playerProgress.curentLevel;
-        Armory();
-        for (int tries = 0; tries < 5 && GameManager::I->currentGamePhase != GamePhase::Game; ++tries) {
-            if (Visible("NewItemPanel")) {
-                Click("EquipPartButton");
-                Frames(40);
-            }
-            Click("BattleButton");
-            Frames(5);
-            if (GameManager::I->currentGamePhase != GamePhase::Game) Armory();
-        }
-        if (GameManager::I->currentGamePhase != GamePhase::Game) {
-            error = "could not start the run of level " + std::to_string(level);
-            return false;
-        }
+        const long long startFrames = frames_;
+        const int level = SaveLoad::I->playerProgress.curentLevel;
+        if (!Armory(error)) return false;
         if (!Run(error)) return false;
-        int runGold = GameManager::I->goldCollectedThisLevel;
+        const int runGold = GameManager::I->goldCollectedThisLevel;
         EndScreen();
         const auto& r = SaveLoad::I->playerProgress;
-        out << "level " << level + 1 << "  gold " << r.gold << "  run gold " << runGold << "  parts "
-            << r.gunPartCount << "  seconds " << std::fixed << std::setprecision(1)
-            << (frames_ - startFrames) / 60.0 << "\n";
+        LevelReport report{level + 1, r.gold, runGold, r.gunPartCount, static_cast<double>(frames_ - startFrames) / 60.0};
+        reports_.push_back(report);
+        out << "level " << report.level << "  gold " << report.gold << "  run gold " << report.runGold << "  parts "
+            << report.parts << "  seconds " << std::fixed << std::setprecision(1) << report.seconds << "\n";
         out.flush();
         if (n + 1 < levels) {
             Click("NextLevelButton");

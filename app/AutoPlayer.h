@@ -43,6 +43,10 @@ public:
     // or its run cannot be started.
     bool Play(int levels, std::ostream& out, std::string& error);
 
+    // Without steering the runner holds the middle of the track all the way, as a player
+    // who never touches the screen during the run would.
+    void SetSteering(bool steer) { steer_ = steer; }
+
     // Game seconds spent so far.
     float gameSeconds() const { return static_cast<float>(frames_) / 60.0f; }
     const std::vector<LevelReport>& reports() const { return reports_; }
@@ -81,5 +85,7 @@ private:
     long long frames_ = 0;
     float bulletSpeed_ = 0.0f;  // learnt from the first bullet seen
     float lastTarget_ = 0.0f;
+    bool steer_ = true;
+    long long gateLockFrame_ = 0;  // frame at which the gate lock last closed
     std::vector<LevelReport> reports_;
 };

@@ -9,10 +9,11 @@
 
 namespace fs = std::filesystem;
 
-GameApp::GameApp(const Options& options, const GameContent& content, pf::Log& log, std::unique_ptr<pf::Window> window)
+GameApp::GameApp(const Options& options, const GameContent& content, pf::Log& log, std::unique_ptr<pf::Window> window,
+                 pf::StoreFileOps storeOps)
     : log_(log), window_(std::move(window)) {
     fs::path dir(options.dataDir);
-    store_ = std::make_unique<pf::KeyValueStore>((dir / "store.json").string(), &log_);
+    store_ = std::make_unique<pf::KeyValueStore>((dir / "store.json").string(), &log_, std::move(storeOps));
     sdk_ = std::make_unique<pf::JsonLinesSdk>((dir / "sdk-events.jsonl").string());
     scene_ = std::make_unique<pf::Scene>(pf::Services{store_.get(), sdk_.get(), &log_}, options.seed);
     RegisterGameScenes(*scene_, content);

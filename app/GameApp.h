@@ -17,7 +17,9 @@
 class GameApp : public GameHost {
 public:
     // Opens the store and the SDK log in options.dataDir and starts the bootstrap scene.
-    GameApp(const Options& options, const GameContent& content, pf::Log& log, std::unique_ptr<pf::Window> window);
+    // `storeOps` are the store's file steps (tests pass their own to watch every save).
+    GameApp(const Options& options, const GameContent& content, pf::Log& log, std::unique_ptr<pf::Window> window,
+            pf::StoreFileOps storeOps = pf::StoreFileOps::Posix());
     ~GameApp() override;
 
     void RunFrame(const pf::InputState& input) override;

@@ -106,6 +106,7 @@ public:
             frameWall.push_back(w1 - w0);
             frameCpu.push_back(c1 - c0);
             if (scene.store() && scene.store()->flushCount() != flushesBefore) savingFrameWall.push_back(w1 - w0);
+            else quietFrameWall.push_back(w1 - w0);
             renderWall.push_back(w2 - w1);
             if (runStart_ < 0) runStart_ = w0;
             runEnd_ = w2;
@@ -130,6 +131,7 @@ public:
 
     std::vector<double> frameWall, frameCpu, renderWall;  // ns, frames of the runs only
     std::vector<double> savingFrameWall;                   // ns, those of them that saved the record
+    std::vector<double> quietFrameWall;                    // ns, the others
     double runWallNs = 0.0;                                // wall time of the runs' frames
     int peakObjects = 0;
     int peakBullets = 0;
@@ -244,6 +246,8 @@ int main(int argc, char** argv) {
             const std::size_t saving = host.savingFrameWall.size();
             Row("run frames that wait for a durable save", std::to_string(saving) + " of " + std::to_string(host.frameWall.size()) +
                     " (" + Fixed(100.0 * saving / host.frameWall.size(), 2) + " %)", "-", "-");
+            Row("frame at peak, p99 of frames that do not save (wall, share of 1/60 s)",
+                share(Percentile(host.quietFrameWall, 0.99)), "-", "-");
             if (saving > 0)
                 Row("a run frame that saves (wall, share of 1/60 s)",
                     "median " + share(Percentile(host.savingFrameWall, 0.5)) + ", worst " +

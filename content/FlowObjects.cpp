@@ -208,11 +208,11 @@ void BuildCanvas(GameRefs& refs) {
                             "TAP TO PLAY", 80.0f, look.text, look.outline);
     Pulse(tap.transform(), ui.Float("tapPulseScale", 1.0f, 2.0f), ui.Float("tapPulseSeconds", 0.1f, 5.0f));
 
-    // Runner screen: only the level label, at the top centre below the notch zone, shown
-    // from the first run on.
+    // Runner screen: only the level label, at the top centre just below the gold counter
+    // (which shares the top edge on narrow phones), shown from the first run on.
     pf::GameObject& game = Stretched(scene, "Ui_Game", canvas);
     Ui_Game& uiGame = game.AddComponent<Ui_Game>();
-    pf::UiText& levelText = Label(scene, "LevelText", game, Vec2(0.5f, 0.05f), Vec2(0.0f, 80.0f),
+    pf::UiText& levelText = Label(scene, "LevelText", game, Vec2(0.5f, 0.05f), Vec2(0.0f, 215.0f),
                                   Vec2(700.0f, 120.0f), "Level 1", 84.0f, look.text, look.outline);
     levelText.gameObject().SetActive(false);
     uiGame.levelText = &levelText;

@@ -46,7 +46,10 @@ protected:
         });
         return named;
     }
-    pf::GameObject& One(const json& object) { return *Build(json::array({object})).begin()->second; }
+    pf::GameObject& One(json object) {
+        object["name"] = "Made";
+        return *Build(json::array({object})).at("Made");
+    }
 
     RunnerWorld w;
 
@@ -165,7 +168,7 @@ TEST_F(ObstacleKinds, APlatformsMoneyRestsOnItsTopUntilItIsDemolishedThenLandsOn
     w.Wait(1.0f);
     for (pf::Rigidbody* money : platform->moneyList) {
         EXPECT_TRUE(money->gameObject().CompareTag("Money"));
-        EXPECT_NE(money->GetComponent<Money>(), nullptr);
+        EXPECT_NE(money->gameObject().GetComponent<Money>(), nullptr);
         EXPECT_GT(money->transform().position().y, top) << "it lies on the hexagon";
         EXPECT_LT(money->transform().position().y, top + 0.6f);
     }
@@ -176,7 +179,7 @@ TEST_F(ObstacleKinds, APlatformsMoneyRestsOnItsTopUntilItIsDemolishedThenLandsOn
     for (pf::Rigidbody* money : platform->moneyList) {
         EXPECT_GT(money->transform().position().y, 0.0f) << "on the track, not through it";
         EXPECT_LT(money->transform().position().y, 0.5f);
-        EXPECT_TRUE(money->GetComponent<Money>()->_onGround);
+        EXPECT_TRUE(money->gameObject().GetComponent<Money>()->_onGround);
     }
     EXPECT_TRUE(platform->explodedHexagon->activeSelf());
     EXPECT_GE(platform->explodedHexagon->transform().childCount(), 1);
