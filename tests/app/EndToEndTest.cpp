@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,10 +113,18 @@ private:
     }
 
     // Every case the record keeps on the board stands in a slot of its own, at its saved
-    // level, apart from the one the pointer holds (a merge saves while it is in hand).
+    // level, apart from the one the pointer holds (a merge saves while it is in hand) and
+    // the one lying on the opening platform until its opening clears it from the record
+    // (the opening saves the open-case tutorial and the new part before that).
     void CheckBoard(const PlayerProgress& p) {
         MergeManager* board = MergeManager::I;
         if (!board || board->mergeItemList.size() != p.mergeItemActiveList.size()) return;
+        pf::GameObject* platform = board->gameObject().scene().Find("OpenPlatform");
+        auto onPlatform = [platform](const MergeItem& item) {
+            if (!platform) return false;
+            const pf::Vec3 d = item.transform().position() - platform->transform().position();
+            return std::fabs(d.x) < 1.0f && std::fabs(d.z) < 1.0f && std::fabs(d.y) < 1.0f;
+        };
         std::map<pf::Transform*, int> perSlot;
         for (std::size_t i = 0; i < board->mergeItemList.size(); ++i) {
             MergeItem& item = *board->mergeItemList[i];
@@ -123,7 +132,7 @@ private:
             const bool inSlot = item.gameObject().activeSelf() && slot && slot->gameObject().CompareTag("Grid");
             if (inSlot) ++perSlot[slot];
             if (!p.mergeItemActiveList[i]) continue;
-            if (board->dragObject == &item.transform()) continue;
+            if (board->dragObject == &item.transform() || (!inSlot && onPlatform(item))) continue;
             if (!inSlot) Fault("case " + std::to_string(i) + " is on the board in the record but in no slot");
             else if (item.mergeIndex != p.mergeItemLevels[i])
                 Fault("case " + std::to_string(i) + " shows level " + std::to_string(item.mergeIndex) +
