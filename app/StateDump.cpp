@@ -6,8 +6,12 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
+#include "gun/Barrel.h"
+#include "gun/BridgeObstacle.h"
 #include "gun/BulletPool.h"
 #include "gun/Gun.h"
+#include "gun/Platform.h"
+#include "gun/SafeObstacle.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
 #include "runner/PlayerController.h"
@@ -51,6 +55,31 @@ int CountObjects(pf::Transform& t) {
     int n = t.gameObject().destroyed() ? 0 : 1;
     for (pf::Transform* c : t.children()) n += CountObjects(*c);
     return n;
+}
+
+// The numbered obstacles of the level copy by object name: their count and whether they
+// have given way (their count label is gone).
+json Obstacles(pf::Transform& level) {
+    json out = json::object();
+    auto entry = [](const char* kind, int count, pf::GameObject* label, const pf::GameObject& o) {
+        return json{{"kind", kind},
+                    {"count", count},
+                    {"open", label != nullptr && !label->activeSelf()},
+                    {"tag", o.tag()}};
+    };
+    std::vector<pf::Transform*> stack{&level};
+    while (!stack.empty()) {
+        pf::Transform* t = stack.back();
+        stack.pop_back();
+        for (pf::Transform* c : t->children()) stack.push_back(c);
+        pf::GameObject& o = t->gameObject();
+        if (auto* b = o.GetComponent<Barrel>()) out[o.name()] = entry("Barrel", b->barrelCount, b->canvas, o);
+        else if (auto* br = o.GetComponent<BridgeObstacle>()) out[o.name()] = entry("Bridge", br->count, br->canvas, o);
+        else if (auto* p = o.GetComponent<Platform>())
+            out[o.name()] = entry("Platform", p->platformCount, p->platformCanvas, o);
+        else if (auto* sf = o.GetComponent<SafeObstacle>()) out[o.name()] = entry("Safe", sf->count, sf->canvas, o);
+    }
+    return out;
 }
 
 }  // namespace
@@ -114,6 +143,9 @@ json DumpState(pf::Scene& scene) {
     if (LevelManager::I && LevelManager::I->currentLevel && !LevelManager::I->currentLevel->destroyed()) {
         level["template"] = LevelManager::I->currentLevel->name();
         level["objects"] = CountObjects(LevelManager::I->currentLevel->transform());
+        d["obstacles"] = Obstacles(LevelManager::I->currentLevel->transform());
+    } else {
+        d["obstacles"] = json::object();
     }
     d["level"] = level;
     d["objects"] = scene.objectCount();
