@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "content/WorldParts.h"
 #include "content/LevelKinds.h"
 #include "content/RunnerPrefabs.h"
 #include "gun/Barrel.h"
@@ -36,22 +37,6 @@ using pf::Vec3;
 
 constexpr int kMaxCount = 100000;  // the widest count a level may give, either sign
 constexpr int kMaxMoney = 12;      // money objects on a platform or in a safe
-
-pf::GameObject& Child(pf::Scene& scene, const std::string& name, pf::Transform* parent, const Vec3& localPos = Vec3(0.0f)) {
-    pf::GameObject& go = scene.CreateObject(name, parent);
-    go.transform().SetLocalPosition(localPos);
-    return go;
-}
-
-pf::MeshRenderer& AddMesh(pf::GameObject& go, pf::Mesh mesh, const Vec3& scale, pf::MaterialPtr material,
-                          const Vec3& offset = Vec3(0.0f)) {
-    auto& r = go.AddComponent<pf::MeshRenderer>();
-    r.mesh = mesh;
-    r.meshScale = scale;
-    r.meshOffset = offset;
-    r.sharedMaterial = std::move(material);
-    return r;
-}
 
 pf::Collider& AddTriggerBox(pf::GameObject& go, const Vec3& size, const Vec3& center) {
     auto& c = go.AddComponent<pf::Collider>();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "armory/GunManager.h"
+#include "content/WorldParts.h"
 #include "content/GameRefs.h"
 #include "content/LevelKinds.h"
 #include "content/RunnerPrefabs.h"
@@ -34,22 +35,6 @@
 namespace {
 
 using pf::Vec3;
-
-pf::GameObject& Child(pf::Scene& scene, const std::string& name, pf::Transform* parent, const Vec3& localPos = Vec3(0.0f)) {
-    pf::GameObject& go = scene.CreateObject(name, parent);
-    go.transform().SetLocalPosition(localPos);
-    return go;
-}
-
-pf::MeshRenderer& AddMesh(pf::GameObject& go, pf::Mesh mesh, const Vec3& scale, pf::MaterialPtr material,
-                          const Vec3& offset = Vec3(0.0f)) {
-    auto& r = go.AddComponent<pf::MeshRenderer>();
-    r.mesh = mesh;
-    r.meshScale = scale;
-    r.meshOffset = offset;
-    r.sharedMaterial = std::move(material);
-    return r;
-}
 
 // Mesh scale of a capsule `radius` wide (each side) and `height` tall, ends included.
 Vec3 CapsuleScale(float radius, float height) { return Vec3(2.0f * radius, 0.5f * height, 2.0f * radius); }

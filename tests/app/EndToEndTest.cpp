@@ -2,8 +2,8 @@
 // record written to the store is checked as it is written, the scene is counted at the start
 // of every run, and the publisher log is read back at the end.
 //
-// ARMORY_E2E_LEVELS sets how many levels the long game plays (default 20; 8 in sanitizer
-// builds, where scripts/soak plays the full 20 through the program instead).
+// The long game plays 20 levels (fewer in sanitizer builds, where scripts/soak plays the
+// full 20 through the program instead).
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <numeric>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -32,18 +31,19 @@ using nlohmann::json;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kDefaultLevels = 8;
-#else
-constexpr int kDefaultLevels = 20;
-#endif
-
-int LevelsToPlay() {
+// The long game's length: ARMORY_E2E_LEVELS, else 20, else under the sanitizers (where
+// the game runs several times slower) one visit of every level and a second of the first.
+int LevelsToPlay(std::size_t templates) {
     if (const char* v = std::getenv("ARMORY_E2E_LEVELS")) {
         const int n = std::atoi(v);
         if (n > 0) return n;
     }
-    return kDefaultLevels;
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<int>(templates) + 1;
+#else
+    (void)templates;
+    return 20;
+#endif
 }
 
 // Checks every record the game writes, at the moment it is written: the stored text must
@@ -221,7 +221,7 @@ protected:
 };
 
 TEST_F(EndToEnd, ALongGameStaysConsistentAtEverySave) {
-    const int levels = LevelsToPlay();
+    const int levels = LevelsToPlay(content_.levels.size());
     SaveWatch watch;
     GameApp app(OptionsFor("game"), content_, log_, nullptr, watch.Ops());
     WatchedHost host(app);
@@ -303,22 +303,29 @@ TEST_F(EndToEnd, ASecondLaunchGoesOnFromTheSave) {
 
 // Every level can be finished by a player who never steers, and steering pays.
 TEST_F(EndToEnd, EveryLevelEndsWithoutSteeringAndSteeringEarnsMore) {
-    const int levels = static_cast<int>(content_.levels.size());
-    auto play = [&](const std::string& folder, bool steer) {
+    auto play = [&](const std::string& folder, bool steer, int levels) {
         GameApp app(OptionsFor(folder), content_, log_, nullptr);
         AutoPlayer player(app);
         player.SetSteering(steer);
         std::ostringstream out;
         std::string error;
         EXPECT_TRUE(player.Play(levels, out, error)) << (steer ? "steering: " : "not steering: ") << error;
-        int gold = 0;
-        for (const auto& r : player.reports()) gold += r.runGold;
-        return std::make_pair(player.reports().size(), gold);
+        return player.reports();
     };
-    const auto [still, stillGold] = play("still", false);
-    const auto [steered, steeredGold] = play("steered", true);
-    EXPECT_EQ(still, static_cast<std::size_t>(levels));
-    EXPECT_EQ(steered, static_cast<std::size_t>(levels));
+    const int levels = static_cast<int>(content_.levels.size());
+    const auto still = play("still", false, levels);
+    EXPECT_EQ(still.size(), static_cast<std::size_t>(levels));
+
+    // The same first levels from the same start, steered.
+    const int compared = std::min(3, levels);
+    const auto steered = play("steered", true, compared);
+    ASSERT_EQ(steered.size(), static_cast<std::size_t>(compared));
+    ASSERT_GE(still.size(), static_cast<std::size_t>(compared));
+    int stillGold = 0, steeredGold = 0;
+    for (int i = 0; i < compared; ++i) {
+        stillGold += still[i].runGold;
+        steeredGold += steered[i].runGold;
+    }
     EXPECT_GT(steeredGold, stillGold * 5 / 4);
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// Small building blocks shared by the scene builders that make world objects.
+
+#include <string>
+
+#include "platform/Render.h"
+#include "platform/Scene.h"
+
+// A new object under `parent` at a local position.
+inline pf::GameObject& Child(pf::Scene& scene, const std::string& name, pf::Transform* parent,
+                             const pf::Vec3& localPos = pf::Vec3(0.0f)) {
+    pf::GameObject& go = scene.CreateObject(name, parent);
+    go.transform().SetLocalPosition(localPos);
+    return go;
+}
+
+// A primitive mesh of `scale` (a unit primitive times it) with a shared material.
+inline pf::MeshRenderer& AddMesh(pf::GameObject& go, pf::Mesh mesh, const pf::Vec3& scale, pf::MaterialPtr material,
+                                 const pf::Vec3& offset = pf::Vec3(0.0f)) {
+    auto& r = go.AddComponent<pf::MeshRenderer>();
+    r.mesh = mesh;
+    r.meshScale = scale;
+    r.meshOffset = offset;
+    r.sharedMaterial = std::move(material);
+    return r;
+}
