@@ -25,7 +25,9 @@ const std::vector<std::string>& AutomationUiNames() {
         "NewPartFireRateText", "NewPartFireRangeText", "MergeGunLevelText", "NextGunButton", "PreviousGunButton",
         "EquipGunButton", "InventoryGunLevelText", "IncomeUpgradeButton", "FireRateUpgradeButton", "IncomeCostText",
         "RateCostText", "IncomeCover", "RateCover", "LevelRewardText", "NextLevelButton", "RestartButton",
-        "TutorialPanel", "BattleButtonBlock", "Ui_Menu", "Ui_Merge", "Ui_Inventory", "Ui_Game", "Ui_EndGame"};
+        "TutorialPanel", "BattleButtonBlock", "BattleButtonGrey", "TutorialPointer0", "TutorialPointer1",
+        "TutorialPointer2", "TutorialPointer3", "TutorialPointer4", "TutorialText0", "TutorialText1", "TutorialText2",
+        "TutorialText3", "Ui_Menu", "Ui_Merge", "Ui_Inventory", "Ui_Game", "Ui_EndGame"};
     return names;
 }
 

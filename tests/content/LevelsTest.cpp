@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -82,8 +83,12 @@ TEST(ShippedLevels, EachIsOneTrackFromStartToEnd) {
         for (const json& o : ObjectsOf(level.json)) {
             EXPECT_GE(Z(o), 0.0f) << o.dump();
             EXPECT_LE(Z(o), length) << o.dump();
-            if (o["kind"] != "Friend") EXPECT_LE(std::fabs(X(o)), halfWidth) << o.dump();
-            if (o["kind"] != "End" && o["kind"] != "Ground") EXPECT_LT(Z(o), Z(ends.front())) << o.dump();
+            if (o["kind"] != "Friend") {
+                EXPECT_LE(std::fabs(X(o)), halfWidth) << o.dump();
+            }
+            if (o["kind"] != "End" && o["kind"] != "Ground") {
+                EXPECT_LT(Z(o), Z(ends.front())) << o.dump();
+            }
         }
     }
 }
@@ -96,9 +101,11 @@ TEST(ShippedLevels, NoPlatformBarsTheMiddleLaneBeforeTheFinish) {
     const float platformHalf = Tuned("Platform", "diameter") * 0.5f * 0.8660254f;  // the trigger box, across the flats
     const float runnerHalf = Tuned("PlayerController", "colliderRadius");
     for (const auto& level : Shipped().levels)
-        for (const json& p : ObjectsOf(level.json, "Platform"))
-            if (Z(p) < FinishZ(level.json))
+        for (const json& p : ObjectsOf(level.json, "Platform")) {
+            if (Z(p) < FinishZ(level.json)) {
                 EXPECT_GE(std::fabs(X(p)), platformHalf + runnerHalf) << level.id << ": " << p.dump();
+            }
+        }
 }
 
 // The enemies a bridge drops stand on its deck.
@@ -195,7 +202,21 @@ INSTANTIATE_TEST_SUITE_P(
         Ingredient{"a friend", Has("Friend")}, Ingredient{"money on the track", Has("Money")},
         Ingredient{"the bonus", Has("Bonus")}, Ingredient{"an enemy that runs", Has("Enemy", [](const json& e) {
                                                                 return e.value("canMove", false);
-                                                            })}));
+                                                            })}),
+    [](const ::testing::TestParamInfo<Ingredient>& info) {
+        // "a red fire-rate gate" -> ARedFireRateGate
+        std::string name;
+        bool upper = true;
+        for (const char* c = info.param.what; *c; ++c) {
+            if (!std::isalnum(static_cast<unsigned char>(*c))) {
+                upper = true;
+                continue;
+            }
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        }
+        return name;
+    });
 
 // Every level has its own share of the runner's staples.
 TEST(ShippedLevels, EachHasGatesMoneyAndAPrizeAfterTheFinish) {
