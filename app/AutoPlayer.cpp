@@ -4,8 +4,6 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 
 #include "armory/GunManager.h"
 #include "armory/MergeItem.h"
@@ -392,9 +390,9 @@ float AutoPlayer::SteeringTarget() {
         for (pf::Transform* c : t->children()) stack.push_back(c);
         const pf::Vec3 pos = t->position();
         const float dz = pos.z - me.z;
-        if (dz < -1.0f || dz > kLookAhead) continue;
+        if (dz < -3.0f || dz > kLookAhead) continue;
 
-        if (auto* g = o.GetComponent<Gate>(); g && o.CompareTag("Gate")) {
+        if (auto* g = o.GetComponent<Gate>(); g && o.CompareTag("Gate") && dz > -0.5f) {
             const bool locked = p->isGate && dz / forward < kGateLockSeconds - (frames_ - gateLockFrame_) * kFrame;
             float w = 0.0f;
             if (g->gateType >= 0 && g->gateType <= 2 && !locked) {
@@ -403,8 +401,8 @@ float AutoPlayer::SteeringTarget() {
             }
             if (w != 0.0f) weights.push_back({pos.x, dz, HalfWidth(o), w, 0.0f});
         } else if (auto* m = o.GetComponent<Money>(); m && o.CompareTag("Money")) {
-            if (AnyEnabled(m->collidersList) && dz > -0.5f) weights.push_back({pos.x, dz, HalfWidth(o), 3.0f, 0.0f});
-        } else if (o.CompareTag("Bonus")) {
+            if (AnyEnabled(m->collidersList) && dz > -0.3f) weights.push_back({pos.x, dz, HalfWidth(o), 3.0f, 0.0f});
+        } else if (o.CompareTag("Bonus") && dz > -0.3f) {
             weights.push_back({pos.x, dz, HalfWidth(o), gun.isTriple ? 1.0f : 14.0f, 0.0f});
         } else if (auto* pl = o.GetComponent<Platform>()) {
             if (AnyEnabled(pl->colliders)) platforms.push_back(pl);
@@ -426,7 +424,10 @@ float AutoPlayer::SteeringTarget() {
         const pf::Vec3 pos = o.transform().position();
         const float dz = pos.z - me.z;
         const float money = 3.0f * static_cast<float>(pl->moneyList.size());
-        const bool canBreak = destroyable(pl->platformCount, dz, HalfDepth(o));
+        // A platform judged out of reach once stays so: the judgement would otherwise flip
+        // as the runner closes in and lure it into the platform at the last moment.
+        const bool canBreak = !givenUp_.count(pl) && destroyable(pl->platformCount, dz, HalfDepth(o));
+        if (!canBreak) givenUp_.insert(pl);
         // Before the finish a standing platform throws the runner back; after it, touching
         // one ends the run, which only costs the money still ahead.
         const float touch = canBreak ? 0.0f : (p->isFinish ? -8.0f : -40.0f);
@@ -453,12 +454,13 @@ float AutoPlayer::SteeringTarget() {
     for (float x = -3.0f; x <= 3.001f; x += 0.25f) {
         float score = -0.15f * std::fabs(x - me.x) + (std::fabs(x - lastTarget_) < 0.3f ? 0.5f : 0.0f);
         for (const Weight& w : weights) {
-            // Only lanes the finger can reach before the object arrives count for it.
-            if (std::fabs(x - me.x) > sideways * std::max(0.0f, w.dz) / forward + 0.3f) continue;
+            // What is to be won counts only in lanes the finger reaches before the object
+            // arrives; what is to be avoided counts everywhere.
+            const bool reachable = std::fabs(x - me.x) <= sideways * std::max(0.0f, w.dz) / forward + 0.3f;
             const float decay = 1.0f / (1.0f + std::max(0.0f, w.dz) * 0.06f);
             const float gap = std::fabs(x - w.x);
-            if (w.touch != 0.0f && gap < w.half + runnerHalf) score += w.touch * decay;
-            if (w.shoot != 0.0f && gap < w.half + kBulletRadius + laneExtra) score += w.shoot * decay;
+            if (w.touch != 0.0f && gap < w.half + runnerHalf && (reachable || w.touch < 0.0f)) score += w.touch * decay;
+            if (w.shoot > 0.0f && reachable && gap < w.half + kBulletRadius + laneExtra) score += w.shoot * decay;
         }
         if (score > bestScore) {
             bestScore = score;
@@ -474,6 +476,7 @@ bool AutoPlayer::Run(std::string& error) {
     const float w = static_cast<float>(host_.screenWidth());
     pf::Vec2 finger{w * 0.5f, host_.screenHeight() * 0.7f};
     lastTarget_ = p->transform().position().x;
+    givenUp_.clear();
     bool locked = false;
     if (!steer_) {
         for (int i = 0; i < kRunFrameLimit; ++i) {
@@ -498,12 +501,6 @@ bool AutoPlayer::Run(std::string& error) {
                     break;
                 }
         const float target = SteeringTarget();
-        if (std::getenv("AP_MONEY") && i % 15 == 0) {
-            float maxY = -1; int n = 0;
-            for (Money* m : LevelManager::I->currentLevel->GetComponentsInChildren<Money>()) if (m->gameObject().activeInHierarchy() && AnyEnabled(m->collidersList)) { maxY = std::max(maxY, m->transform().position().y); ++n; }
-            std::fprintf(stderr, "MONEY z %.1f n %d maxY %.1f\n", p->transform().position().z, n, maxY);
-        }
-        if (!steer_) {} else if (std::getenv("AP_TRACE") && i % 15 == 0) std::fprintf(stderr, "TRACE z %.1f x %.2f target %.2f gold %d speed %.1f power %.2f rate %.2f range %.2f triple %d fin %d\n", p->transform().position().z, p->transform().position().x, target, GameManager::I->goldCollectedThisLevel, p->speed, p->gun->currentFirePower, p->gun->currentFireRate, p->gun->currentFireRange, p->gun->isTriple, p->isFinish);
         const float dx = target - p->transform().position().x;
         const float sens = p->sensitivity != 0.0f ? p->sensitivity : 1.0f;
         float pixels = std::clamp(dx / sens * w, -w * 0.02f, w * 0.02f);
@@ -554,7 +551,6 @@ void AutoPlayer::EndScreen() {
 
 bool AutoPlayer::Play(int levels, std::ostream& out, std::string& error) {
     if (!WaitForGame(error)) return false;
-    if (std::getenv("AP_NOSTEER")) steer_ = false;  // TEMP
     for (int n = 0; n < levels; ++n) {
         if (GameManager::I->currentGamePhase == GamePhase::End) {
             Click("NextLevelButton");

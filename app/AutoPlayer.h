@@ -11,6 +11,7 @@
 // fire rate when gold is plentiful, then presses Next Level.
 
 #include <map>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ private:
     float bulletSpeed_ = 0.0f;  // learnt from the first bullet seen
     float lastTarget_ = 0.0f;
     bool steer_ = true;
+    std::set<const void*> givenUp_;  // platforms this run will not shoot down in time
     long long gateLockFrame_ = 0;  // frame at which the gate lock last closed
     std::vector<LevelReport> reports_;
 };
