@@ -62,53 +62,53 @@ btTransform Placement(const Vec3& position, const Quat& rotation) {
 }
 
 // The size of a collider's shape in world units (its local size times the object's scale).
-struct ShapeSpec {
+struct ShapeDesc {
     ColliderShape kind = ColliderShape::Box;
     btVector3 halfExtents{0, 0, 0};  // box
     float radius = 0.0f;             // sphere, capsule
     float halfSegment = 0.0f;        // capsule: half the distance between the cap centres
 
-    bool Same(const ShapeSpec& o) const {
+    bool Same(const ShapeDesc& o) const {
         return kind == o.kind && Near(halfExtents, o.halfExtents) && Near(radius, o.radius) &&
                Near(halfSegment, o.halfSegment);
     }
 };
 
-ShapeSpec SpecOf(const Collider& c, const Vec3& lossyScale) {
+ShapeDesc DescOf(const Collider& c, const Vec3& lossyScale) {
     const Vec3 s = glm::abs(lossyScale);
-    ShapeSpec spec;
-    spec.kind = c.shape;
+    ShapeDesc desc;
+    desc.kind = c.shape;
     switch (c.shape) {
         case ColliderShape::Box: {
             const Vec3 he = glm::max(glm::abs(c.size) * s * 0.5f, Vec3(kMinExtent));
-            spec.halfExtents = ToBt(he);
+            desc.halfExtents = ToBt(he);
             break;
         }
         case ColliderShape::Sphere:
-            spec.radius = std::max(std::fabs(c.radius) * std::max({s.x, s.y, s.z}), kMinExtent);
+            desc.radius = std::max(std::fabs(c.radius) * std::max({s.x, s.y, s.z}), kMinExtent);
             break;
         case ColliderShape::Capsule: {
-            spec.radius = std::max(std::fabs(c.radius) * std::max(s.x, s.z), kMinExtent);
+            desc.radius = std::max(std::fabs(c.radius) * std::max(s.x, s.z), kMinExtent);
             const float total = std::fabs(c.height) * s.y;
-            spec.halfSegment = std::max(0.0f, total * 0.5f - spec.radius);
+            desc.halfSegment = std::max(0.0f, total * 0.5f - desc.radius);
             break;
         }
     }
-    return spec;
+    return desc;
 }
 
-std::unique_ptr<btCollisionShape> MakeShape(const ShapeSpec& spec) {
-    switch (spec.kind) {
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& desc) {
+    switch (desc.kind) {
         case ColliderShape::Box: {
-            auto box = std::make_unique<btBoxShape>(spec.halfExtents);
-            const btScalar smallest = spec.halfExtents[spec.halfExtents.minAxis()];
+            auto box = std::make_unique<btBoxShape>(desc.halfExtents);
+            const btScalar smallest = desc.halfExtents[desc.halfExtents.minAxis()];
             box->setMargin(std::min(kBoxMargin, smallest * 0.5f));
             return box;
         }
         case ColliderShape::Sphere:
-            return std::make_unique<btSphereShape>(spec.radius);
+            return std::make_unique<btSphereShape>(desc.radius);
         case ColliderShape::Capsule:
-            return std::make_unique<btCapsuleShape>(spec.radius, spec.halfSegment * 2.0f);
+            return std::make_unique<btCapsuleShape>(desc.radius, desc.halfSegment * 2.0f);
     }
     return nullptr;
 }
@@ -209,7 +209,7 @@ struct PhysicsWorld::Impl {
         bool roleValid = false;
         bool needsResolve = true;  // find the carrying body again
 
-        ShapeSpec spec;
+        ShapeDesc desc;
         std::unique_ptr<btCollisionShape> shape;
         bool trigger = false;
         int body = -1;                                     // carrying body's slot
@@ -432,8 +432,8 @@ struct PhysicsWorld::Impl {
             body = ResolveBody(c);
             e.needsResolve = false;
         }
-        const ShapeSpec spec = SpecOf(c, e.scale);
-        const bool shapeChanged = !spec.Same(e.spec);
+        const ShapeDesc desc = DescOf(c, e.scale);
+        const bool shapeChanged = !desc.Same(e.desc);
         const bool triggerChanged = c.isTrigger != e.trigger;
         const bool roleUnset = !e.trigger && !e.fixed && !e.member;
         if (shapeChanged || triggerChanged || body != e.body || roleUnset) {
@@ -443,8 +443,8 @@ struct PhysicsWorld::Impl {
                 // in Bullet; the remembered overlaps stay, since the serial stays).
                 query.removeCollisionObject(e.query.get());
                 if (shapeChanged) {
-                    e.spec = spec;
-                    e.shape = MakeShape(spec);
+                    e.desc = desc;
+                    e.shape = MakeShape(desc);
                 }
                 e.trigger = c.isTrigger;
                 InsertQuery(e, static_cast<int>(&e - colliders.data()));
@@ -590,17 +590,17 @@ struct PhysicsWorld::Impl {
             const btTransform inv = e.frame.inverse();
             const btVector3 o = inv * origin;
             const btVector3 d = inv.getBasis() * direction;
-            const ShapeSpec& spec = e.spec;
+            const ShapeDesc& desc = e.desc;
             float t = 0.0f;
             btVector3 n;
             bool hit = false;
-            switch (spec.kind) {
-                case ColliderShape::Box: hit = RayBox(o, d, spec.halfExtents, t, n); break;
+            switch (desc.kind) {
+                case ColliderShape::Box: hit = RayBox(o, d, desc.halfExtents, t, n); break;
                 case ColliderShape::Sphere:
-                    hit = RaySphere(o, d, btVector3(0, 0, 0), spec.radius, t);
-                    if (hit) n = (o + d * t) / spec.radius;
+                    hit = RaySphere(o, d, btVector3(0, 0, 0), desc.radius, t);
+                    if (hit) n = (o + d * t) / desc.radius;
                     break;
-                case ColliderShape::Capsule: hit = RayCapsule(o, d, spec.radius, spec.halfSegment, t, n); break;
+                case ColliderShape::Capsule: hit = RayCapsule(o, d, desc.radius, desc.halfSegment, t, n); break;
             }
             if (hit && t <= m_lambda_max && (bestSlot < 0 || t < best)) {
                 best = t;
@@ -635,8 +635,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
     e.serial = ++w.nextSerial;
     c.physicsId = slot;
     w.EnsureFrame(e, c.transform().version());
-    e.spec = SpecOf(c, e.scale);
-    e.shape = MakeShape(e.spec);
+    e.desc = DescOf(c, e.scale);
+    e.shape = MakeShape(e.desc);
     e.trigger = c.isTrigger;
     w.InsertQuery(e, slot);
     ++w.liveColliders;
