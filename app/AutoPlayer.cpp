@@ -31,7 +31,6 @@ namespace {
 constexpr int kRunFrameLimit = 60 * 600;  // ten minutes of game time
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kGateLockSeconds = 1.5f;  // the character ignores further gates this long
-constexpr float kBulletRadius = 0.2f;
 constexpr float kLookAhead = 42.0f;       // metres of track the steering weighs
 constexpr int kTutorialBuy = 0, kTutorialOpen = 1, kTutorialMerge = 3, kTutorialEquip = 4;
 
@@ -102,11 +101,6 @@ bool AutoPlayer::Visible(const std::string& uiName) {
     return r && r->Visible();
 }
 
-bool AutoPlayer::Active(const std::string& name) {
-    pf::GameObject* o = host_.scene().Find(name);
-    return o && o->activeInHierarchy();
-}
-
 bool AutoPlayer::Click(const std::string& uiName) {
     pf::GameObject* o = host_.scene().Find(uiName);
     if (!o) return false;
@@ -175,8 +169,6 @@ bool AutoPlayer::CaseLyingOpen() const {
     return false;
 }
 
-// How many levels the part that the next opening replaces would rise by; negative when the
-// case would put a lower part in its place. INT_MIN when the board refuses to open it.
 int AutoPlayer::PartLevelGained(const MergeItem& item) const {
     const Gun* gun = GunManager::I->currentGun;
     if (!gun || item.mergeIndex < LowestPart(*gun)) return std::numeric_limits<int>::min();
@@ -460,7 +452,7 @@ float AutoPlayer::SteeringTarget() {
             const float decay = 1.0f / (1.0f + std::max(0.0f, w.dz) * 0.06f);
             const float gap = std::fabs(x - w.x);
             if (w.touch != 0.0f && gap < w.half + runnerHalf && (reachable || w.touch < 0.0f)) score += w.touch * decay;
-            if (w.shoot > 0.0f && reachable && gap < w.half + kBulletRadius + laneExtra) score += w.shoot * decay;
+            if (w.shoot > 0.0f && reachable && gap < w.half + bulletRadius_ + laneExtra) score += w.shoot * decay;
         }
         if (score > bestScore) {
             bestScore = score;
@@ -498,6 +490,7 @@ bool AutoPlayer::Run(std::string& error) {
             for (pf::GameObject* root : host_.scene().roots())
                 if (auto* b = root->GetComponent<Bullet>(); b && root->activeSelf() && b->speed > 0.0f) {
                     bulletSpeed_ = b->speed;
+                    if (auto* c = root->GetComponent<pf::Collider>()) bulletRadius_ = c->radius;
                     break;
                 }
         const float target = SteeringTarget();

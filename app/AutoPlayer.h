@@ -10,9 +10,8 @@
 // gates and platforms that would knock it back. On the end screen it buys income first and
 // fire rate when gold is plentiful, then presses Next Level.
 
-#include <map>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,10 +19,6 @@
 #include "platform/Math.h"
 
 class MergeItem;
-
-namespace pf {
-class GameObject;
-}
 
 class AutoPlayer {
 public:
@@ -68,7 +63,9 @@ private:
     bool CaseLyingOpen() const;  // an opened case still waits on the platform for its part
     bool MergeSomePair(bool anyLevel);
     bool OpenCase(MergeItem& item);
-    int PartLevelGained(const MergeItem& item) const;  // 0 when opening it would not improve the gun
+    // Levels the part that the next opening replaces would rise by (negative: it would fall);
+    // the lowest int when the board would refuse to open the case.
+    int PartLevelGained(const MergeItem& item) const;
 
     // Steering.
     float SteeringTarget();
@@ -77,17 +74,17 @@ private:
     void Frames(int n);
     bool Click(const std::string& uiName);
     bool Visible(const std::string& uiName);
-    bool Active(const std::string& name);
     void Drag(const pf::Vec3& fromWorld, const pf::Vec3& toWorld, int frames = 12);
     pf::Vec2 ToScreen(const pf::Vec3& world) const;
     void Frame(bool down, bool held, bool up, const pf::Vec2& position);
 
     GameHost& host_;
     long long frames_ = 0;
-    float bulletSpeed_ = 0.0f;  // learnt from the first bullet seen
+    float bulletSpeed_ = 0.0f;   // learnt from the first bullet seen
+    float bulletRadius_ = 0.2f;  // likewise
     float lastTarget_ = 0.0f;
     bool steer_ = true;
     std::set<const void*> givenUp_;  // platforms this run will not shoot down in time
-    long long gateLockFrame_ = 0;  // frame at which the gate lock last closed
+    long long gateLockFrame_ = 0;    // frame at which the gate lock last closed
     std::vector<LevelReport> reports_;
 };

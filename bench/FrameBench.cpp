@@ -112,6 +112,8 @@ public:
             runEnd_ = w2;
             peakObjects = std::max(peakObjects, scene.objectCount());
             if (BulletPool::I) peakBullets = std::max(peakBullets, BulletPool::I->activeCount());
+            peakBodies = std::max(peakBodies, scene.physics().bodyCount());
+            peakColliders = std::max(peakColliders, scene.physics().colliderCount());
         } else if (runStart_ >= 0) {
             runWallNs += runEnd_ - runStart_;
             runStart_ = -1;
@@ -135,6 +137,8 @@ public:
     double runWallNs = 0.0;                                // wall time of the runs' frames
     int peakObjects = 0;
     int peakBullets = 0;
+    int peakBodies = 0;
+    int peakColliders = 0;
 
 private:
     GameApp& app_;
@@ -173,7 +177,7 @@ int main(int argc, char** argv) {
         else if (a == "--window") windowed = true;
         else {
             std::cerr << "usage: FrameBench [--window] [--content DIR] [--runs N] [--level N]\n";
-            return 2;
+            return a == "--help" ? 0 : 2;
         }
     }
     if (runs <= 0) runs = windowed ? 1 : 3;
@@ -226,8 +230,9 @@ int main(int argc, char** argv) {
         }
         host.RunFrame({});  // closes the wall time of a run that ended on the last frame
         std::cerr << "# level " << content.levels[static_cast<std::size_t>(level)].id << ", " << runs
-                  << " run(s), " << host.frameWall.size() << " frames, up to " << host.peakObjects
-                  << " live objects and " << host.peakBullets << " bullets out\n";
+                  << " run(s), " << host.frameWall.size() << " frames, up to " << host.peakObjects << " live objects, "
+                  << host.peakColliders << " colliders, " << host.peakBodies << " rigid bodies and " << host.peakBullets
+                  << " bullets out\n";
         if (host.frameWall.empty()) {
             std::cerr << "FrameBench: no frame of a run was timed\n";
             code = 1;

@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
         else if (a == "--levels" && i + 1 < argc) memoryLevels = std::max(11, std::atoi(argv[++i]));
         else {
             std::cerr << "usage: ProcessBench [--program PATH] [--content DIR] [--repeats N] [--levels N]\n";
-            return 2;
+            return a == "--help" ? 0 : 2;
         }
     }
     if (program.empty()) program = (fs::canonical("/proc/self/exe").parent_path().parent_path() / "armory-run").string();

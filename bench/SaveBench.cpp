@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
         else {
             std::cerr << "usage: SaveBench [--rounds N] [--dir FOLDER]\n";
-            return 2;
+            return a == "--help" ? 0 : 2;
         }
     }
     bool madeDir = false;

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         else if (a == "--repeats" && i + 1 < argc) repeats = std::max(1, std::atoi(argv[++i]));
         else {
             std::cerr << "usage: StartupBench [--content DIR] [--repeats N]\n";
-            return 2;
+            return a == "--help" ? 0 : 2;
         }
     }
     std::string dir = (fs::temp_directory_path() / "armory-startup-XXXXXX").string();

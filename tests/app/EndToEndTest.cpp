@@ -153,6 +153,7 @@ public:
     struct RunStart {
         std::string level;  // the template
         int objects;        // live objects, bullets left out (the pool may keep more idle ones)
+        int bulletsFlying;  // bullets taken from the pool and not yet given back
     };
 
     explicit WatchedHost(GameApp& app) : app_(app) {}
@@ -168,7 +169,8 @@ public:
         if (phase == GamePhase::Game && ++framesInRun_ == kCountAfterFrames) {
             const json d = app_.Dump();
             runs_.push_back({d["level"]["template"].get<std::string>(),
-                             d["objects"].get<int>() - d["bullets"]["active"].get<int>() - d["bullets"]["idle"].get<int>()});
+                             d["objects"].get<int>() - d["bullets"]["active"].get<int>() - d["bullets"]["idle"].get<int>(),
+                             d["bullets"]["active"].get<int>()});
         }
     }
     pf::Scene& scene() override { return app_.scene(); }
@@ -243,12 +245,15 @@ TEST_F(EndToEnd, ALongGameStaysConsistentAtEverySave) {
     EXPECT_TRUE(watch.faults().empty()) << watch.Faults();
     EXPECT_GT(watch.saves(), levels);
 
-    // The level copies leave nothing behind: each visit of a template starts with as many
-    // objects in the scene as its first visit did.
+    // The level copies leave nothing behind (no money, pieces or bullets): each visit of a
+    // template starts with as many objects in the scene as its first visit did.
     ASSERT_EQ(host.runs().size(), static_cast<std::size_t>(levels));
     std::map<std::string, int> first;
     for (std::size_t i = 0; i < host.runs().size(); ++i) {
         const auto& run = host.runs()[i];
+        // The end screen and the armory outlast any bullet's flight: every bullet of the
+        // last run is back in the pool.
+        EXPECT_EQ(run.bulletsFlying, 0) << "level " << i + 1;
         auto [it, inserted] = first.emplace(run.level, run.objects);
         if (!inserted) {
             EXPECT_EQ(run.objects, it->second) << "level " << i + 1 << " (" << run.level << ")";

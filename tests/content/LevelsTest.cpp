@@ -149,6 +149,11 @@ std::function<bool(const json&)> GateOf(int type, bool green) {
     };
 }
 
+// Some gate of this kind and sign, of any type.
+std::function<bool(const json&)> GateOf(const std::string& kind, bool green) {
+    return Has(kind, [green](const json& o) { return (o["value"].get<float>() > 0.0f) == green; });
+}
+
 // A barrel with an object of `kind` inside its blast.
 std::function<bool(const json&)> BarrelNear(const std::string& kind) {
     return [kind](const json& level) {
@@ -185,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
         Ingredient{"a green fire-rate gate", GateOf(0, true)}, Ingredient{"a red fire-rate gate", GateOf(0, false)},
         Ingredient{"a green fire-range gate", GateOf(1, true)}, Ingredient{"a red fire-range gate", GateOf(1, false)},
         Ingredient{"a green fire-power gate", GateOf(2, true)}, Ingredient{"a red fire-power gate", GateOf(2, false)},
-        Ingredient{"a sliding gate", Has("SingleGate")}, Ingredient{"a moving gate", Has("MovingGate")},
+        Ingredient{"a green sliding gate", GateOf("SingleGate", true)},
+        Ingredient{"a red sliding gate", GateOf("SingleGate", false)},
+        Ingredient{"a green moving gate", GateOf("MovingGate", true)},
+        Ingredient{"a red moving gate", GateOf("MovingGate", false)},
         Ingredient{"a gate pair the lock decides", GatePairForTheLock},
         Ingredient{"a barrel beside enemies", BarrelNear("Enemy")},
         Ingredient{"a barrel beside a platform", BarrelNear("Platform")},
