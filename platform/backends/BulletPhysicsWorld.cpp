@@ -14,6 +14,7 @@
 
 #include "platform/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -250,6 +251,11 @@ struct PhysicsWorld::Impl {
     };
     QueryFilter queryFilter;
     btCollisionDispatcher queryDispatcher{&config};
+    // Bullet's default configuration tests a sphere against a box with its general convex
+    // algorithm; money resting on platforms makes that the bulk of every step. The dedicated
+    // one gives the same overlaps for far less work.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox;
+    btSphereBoxCollisionAlgorithm::CreateFunc boxSphere;
     btDbvtBroadphase queryBroadphase;
     btCollisionWorld query{&queryDispatcher, &queryBroadphase, &config};
 
@@ -272,6 +278,11 @@ struct PhysicsWorld::Impl {
     std::vector<Overlap> current;
 
     Impl() {
+        boxSphere.m_swapped = true;
+        for (btCollisionDispatcher* d : {&queryDispatcher, &dynamicsDispatcher}) {
+            d->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+            d->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
+        }
         dynamics.setGravity(btVector3(0, 0, 0));  // bodies get their own gravity each step
         query.getPairCache()->setOverlapFilterCallback(&queryFilter);
     }
