@@ -167,6 +167,11 @@ void CheckGameContent(const GameContent& content) {
     RegisterGameScenes(scene, content);
     scene.LoadScene(1);
     scene.Frame(1.0f / 60.0f);
-    for (std::size_t i = 0; i < content.levels.size(); ++i) scene.Instantiate(MakeLevelPrefab(content, i));
-    scene.Frame(1.0f / 60.0f);
+    // One level copy at a time, as the game holds them.
+    for (std::size_t i = 0; i < content.levels.size(); ++i) {
+        pf::GameObject& copy = scene.Instantiate(MakeLevelPrefab(content, i));
+        scene.Frame(1.0f / 60.0f);
+        scene.Destroy(copy);
+        scene.Frame(1.0f / 60.0f);
+    }
 }
