@@ -31,8 +31,9 @@ using nlohmann::json;
 
 namespace {
 
-// The long game's length: ARMORY_E2E_LEVELS, else 20, else under the sanitizers (where
-// the game runs several times slower) one visit of every level and a second of the first.
+// The long game's length: ARMORY_E2E_LEVELS when set; otherwise 20, or under the
+// sanitizers (where the game runs several times slower) one visit of every level and a
+// second visit of the first.
 int LevelsToPlay(std::size_t templates) {
     if (const char* v = std::getenv("ARMORY_E2E_LEVELS")) {
         const int n = std::atoi(v);
@@ -92,9 +93,9 @@ private:
 
         // Part levels are whole numbers 0..5 as stored (the reader would round or clamp them).
         const json raw = json::parse(text);
-        for (const auto& gun : raw["gunLevelsList"])
+        for (const auto& gun : raw.value("gunLevelsList", json::array()))
             for (const char* axis : {"x", "y", "z", "w"}) {
-                const json& v = gun[axis];
+                const json v = gun.value(axis, json());
                 if (!v.is_number() || v.get<double>() != std::floor(v.get<double>()) || v.get<double>() < 0 ||
                     v.get<double>() > 5)
                     Fault(std::string("a part level is ") + v.dump());
@@ -105,8 +106,8 @@ private:
             if (p.mergeItemActiveList[i]) ++active;
             else if (p.mergeItemLevels[i] != 0) Fault("spare case " + std::to_string(i) + " keeps a level");
         }
-        if (raw["mergeItemActiveList"].size() != static_cast<std::size_t>(kCaseCount) ||
-            raw["mergeItemLevels"].size() != static_cast<std::size_t>(kCaseCount))
+        if (raw.value("mergeItemActiveList", json::array()).size() != static_cast<std::size_t>(kCaseCount) ||
+            raw.value("mergeItemLevels", json::array()).size() != static_cast<std::size_t>(kCaseCount))
             Fault("the case lists do not hold nine entries");
         if (active > kCaseCount) Fault(std::to_string(active) + " active cases");
         CheckBoard(p);
