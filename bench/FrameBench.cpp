@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Figures.h"
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
@@ -42,34 +43,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::WallNs;
+using bench::Fixed;
+using bench::Row;
+using bench::Percentile;
+
 constexpr double kFrameNs = 1e9 / 60.0;
 
 double ThreadCpuNs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e9 + ts.tv_nsec;
-}
-
-double WallNs() {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    std::size_t rank = static_cast<std::size_t>(q * static_cast<double>(v.size()) + 0.999999);
-    rank = std::clamp<std::size_t>(rank, 1, v.size());
-    return v[rank - 1];
-}
-
-void Row(const std::string& figure, const std::string& value, const std::string& target, const std::string& verdict) {
-    std::cout << figure << '\t' << value << '\t' << target << '\t' << verdict << '\n';
-}
-
-std::string Fixed(double v, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
 }
 
 // Plays through the program's own GameApp, but advances the scene itself so that the

@@ -31,29 +31,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/Figures.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-double WallMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
-}
-
-std::string Fixed(double v, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
-}
-
-void Row(const std::string& figure, const std::string& value, const std::string& target, const std::string& verdict) {
-    std::cout << figure << '\t' << value << '\t' << target << '\t' << verdict << '\n';
-}
+using bench::WallMs;
+using bench::Median;
+using bench::Fixed;
+using bench::Row;
 
 struct ChildResult {
     int status = -1;      // as from waitpid

@@ -28,25 +28,15 @@
 #include "flow/SaveLoad.h"
 #include "platform/Log.h"
 
+#include "bench/Figures.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-double WallNs() {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
-}
-
-std::string Fixed(double v, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
-}
+using bench::WallNs;
+using bench::Median;
+using bench::Fixed;
 
 bool SyncPath(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC);

@@ -24,25 +24,15 @@
 #include "platform/Log.h"
 #include "platform/Ui.h"
 
+#include "bench/Figures.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-double WallMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
-}
-
-std::string Fixed(double v, int digits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
-}
+using bench::WallMs;
+using bench::Median;
+using bench::Fixed;
 
 // The title is ready when the game scene runs in its first phase with the menu screen shown.
 bool TitleReady(pf::Scene& scene) {
