@@ -15,6 +15,7 @@
 #include "armory/GunPart.h"
 #include "content/GameRefs.h"
 #include "content/RunnerPrefabs.h"
+#include "content/WorldParts.h"
 #include "flow/PlayerProgress.h"
 #include "gun/Bullet.h"
 #include "gun/BulletPool.h"
@@ -162,14 +163,7 @@ Gun& BuildGun(pf::Scene& scene, pf::Transform& stand, const DataReader& g, const
 
     const DataReader flash = gunTuning.Object("muzzleFlash");
     pf::GameObject& flashObject = Child(scene, "MuzzleFlash", t, muzzle);
-    auto& particle = flashObject.AddComponent<pf::ParticleEffect>();
-    particle.color = flash.Color("color");
-    particle.burstCount = flash.Int("burstCount", 0, 200);
-    particle.lifetime = flash.Float("lifetime", 0.0f, 5.0f);
-    particle.speed = flash.Float("speed", 0.0f, 100.0f);
-    particle.spread = flash.Float("spread", 0.0f, 1.0f);
-    particle.size = flash.Float("size", 0.0f, 5.0f);
-    particle.gravity = flash.Float("gravity", -100.0f, 100.0f);
+    auto& particle = AddBurst(flashObject, flash);
     particle.direction = Vec3(0.0f, 0.0f, 1.0f);
     gun.gunMuzzleParticle = &particle;
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "content/WorldParts.h"
 #include "content/LevelKinds.h"
 #include "content/RunnerPrefabs.h"
+#include "content/WorldParts.h"
 #include "gun/Barrel.h"
 #include "gun/BridgeObstacle.h"
 #include "gun/Platform.h"
@@ -59,19 +59,6 @@ Vec3 Sized(const DataReader& t, const std::string& key, float min, float max) {
     for (int i = 0; i < 3; ++i)
         if (!(v[i] >= min && v[i] <= max)) t.Fail(key, "each component must lie in " + Number(min) + ".." + Number(max));
     return v;
-}
-
-// A burst effect from a tuning object {color, burstCount, lifetime, speed, spread, size, gravity}.
-pf::ParticleEffect& AddBurst(pf::GameObject& go, const DataReader& fx) {
-    auto& p = go.AddComponent<pf::ParticleEffect>();
-    p.color = fx.Color("color");
-    p.burstCount = fx.Int("burstCount", 0, 500);
-    p.lifetime = fx.Float("lifetime", 0.01f, 10.0f);
-    p.speed = fx.Float("speed", 0.0f, 100.0f);
-    p.spread = fx.Float("spread", 0.0f, 1.0f);
-    p.size = fx.Float("size", 0.01f, 5.0f);
-    p.gravity = fx.Float("gravity", -100.0f, 100.0f);
-    return p;
 }
 
 // The count label: a "Canvas" object holding a "CountText" label, at `position`.

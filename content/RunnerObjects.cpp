@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "armory/GunManager.h"
-#include "content/WorldParts.h"
 #include "content/GameRefs.h"
 #include "content/LevelKinds.h"
 #include "content/RunnerPrefabs.h"
+#include "content/WorldParts.h"
 #include "flow/LevelManager.h"
 #include "gun/BulletPool.h"
 #include "platform/Feedback.h"

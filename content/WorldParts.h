@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "content/DataReader.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 
@@ -23,4 +24,17 @@ inline pf::MeshRenderer& AddMesh(pf::GameObject& go, pf::Mesh mesh, const pf::Ve
     r.meshOffset = offset;
     r.sharedMaterial = std::move(material);
     return r;
+}
+
+// A burst effect from a tuning object {color, burstCount, lifetime, speed, spread, size, gravity}.
+inline pf::ParticleEffect& AddBurst(pf::GameObject& go, const DataReader& fx) {
+    auto& p = go.AddComponent<pf::ParticleEffect>();
+    p.color = fx.Color("color");
+    p.burstCount = fx.Int("burstCount", 0, 500);
+    p.lifetime = fx.Float("lifetime", 0.01f, 10.0f);
+    p.speed = fx.Float("speed", 0.0f, 100.0f);
+    p.spread = fx.Float("spread", 0.0f, 1.0f);
+    p.size = fx.Float("size", 0.01f, 5.0f);
+    p.gravity = fx.Float("gravity", -100.0f, 100.0f);
+    return p;
 }
