@@ -18,6 +18,9 @@ struct InputState {
     int screenWidth = 540;
     int screenHeight = 960;
     std::set<std::string> keysDown;  // keys that went down this frame: "space", "a", ...
+    // False while the window has lost focus or the page is hidden: the game pauses and the
+    // record is flushed.
+    bool appVisible = true;
 
     bool KeyDown(const std::string& key) const { return keysDown.count(key) != 0; }
 };
