@@ -17,9 +17,10 @@ namespace pf {
 namespace {
 
 // ---------------------------------------------------------------- shaders
-// GLSL 330 core, written so that a GLES 3.0 port only changes the version line.
+// One source per shader for both builds: GlApi.h puts the version and precision line of
+// the build (GLSL 3.30 core or GLSL ES 3.00) before it, at compile time.
 
-constexpr const char* kMeshVs = R"(#version 330 core
+constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
@@ -35,8 +36,7 @@ void main() {
 }
 )";
 
-constexpr const char* kMeshFs = R"(#version 330 core
-precision highp float;
+constexpr const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 uniform vec4 uColor;
@@ -62,7 +62,7 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyVs = R"(#version 330 core
+constexpr const char* kSkyVs = R"(
 out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
@@ -71,8 +71,7 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFs = R"(#version 330 core
-precision highp float;
+constexpr const char* kSkyFs = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uCameraPos;
@@ -89,7 +88,7 @@ void main() {
 )";
 
 // Particles: world-space corners built on the CPU; round with a soft rim.
-constexpr const char* kSpriteVs = R"(#version 330 core
+constexpr const char* kSpriteVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -105,8 +104,7 @@ void main() {
 }
 )";
 
-constexpr const char* kSpriteFs = R"(#version 330 core
-precision highp float;
+constexpr const char* kSpriteFs = R"(
 in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
@@ -126,7 +124,7 @@ void main() {
 )";
 
 // Text: red = glyph coverage, green = glyph + outline coverage.
-constexpr const char* kTextVs = R"(#version 330 core
+constexpr const char* kTextVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 uniform mat4 uTransform;
@@ -137,8 +135,7 @@ void main() {
 }
 )";
 
-constexpr const char* kTextFs = R"(#version 330 core
-precision highp float;
+constexpr const char* kTextFs = R"(
 in vec2 vUv;
 uniform sampler2D uTexture;
 uniform vec4 uFill;
@@ -154,7 +151,7 @@ void main() {
 )";
 
 // UI images: rounded rectangles and the icons, as signed distances in pixels.
-constexpr const char* kUiVs = R"(#version 330 core
+constexpr const char* kUiVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 uniform mat4 uTransform;
@@ -165,8 +162,7 @@ void main() {
 }
 )";
 
-constexpr const char* kUiFs = R"(#version 330 core
-precision highp float;
+constexpr const char* kUiFs = R"(
 in vec2 vPixel;
 uniform vec4 uRect;       // min x, min y, max x, max y (pixels, y down)
 uniform float uRadius;    // corner radius, pixels
@@ -253,7 +249,8 @@ void main() {
 
 GLuint Compile(GLenum type, const char* source, std::string* error) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[2] = {kGlslPrefix, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -1,5 +1,6 @@
 #pragma once
-// The OpenGL 3.3 core renderer of a scene (private to backends/).
+// The renderer of a scene (private to backends/): OpenGL 3.3 core on the desktop, WebGL 2
+// (OpenGL ES 3.0) in the browser, from the same code and shaders.
 //
 // A frame is drawn into an offscreen multisampled target, resolved into a plain one (which
 // screenshots read back) and copied to the window. Order: sky gradient, opaque meshes
@@ -7,7 +8,7 @@
 // every UI canvas. Nothing in the scene is written: animator motion is an extra transform
 // applied while drawing.
 
-#include <epoxy/gl.h>
+#include "platform/backends/GlApi.h"
 
 #include <cstdint>
 #include <memory>
