@@ -274,6 +274,16 @@ void BuildCanvas(GameRefs& refs) {
                                  Vec2(200.0f, 100.0f), "", 60.0f, look.gold, look.outline);
     plusGold.gameObject().SetActive(false);
     manager.plusGold = &plusGold;
+
+    // Shown by SaveLoad while saves fail: a strip under the gold counter, above every
+    // screen, that takes no clicks.
+    pf::GameObject& notice =
+        Element(scene, "SaveNotice", canvas, Vec2(0.5f, 0.05f), Vec2(0.0f, 215.0f), Vec2(1000.0f, 100.0f));
+    Image(notice, ui.Color("saveNoticeColor"), 30.0f);
+    refs.saveLoad->saveNotice = &notice;
+    refs.saveLoad->saveNoticeText = &Label(scene, "SaveNoticeText", notice, Vec2(0.5f), Vec2(0.0f), Vec2(960.0f, 80.0f),
+                                           "", 40.0f, look.text, look.outline);
+    notice.SetActive(false);
 }
 
 }  // namespace

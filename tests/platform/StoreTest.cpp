@@ -136,7 +136,7 @@ TEST_P(StoreFlushFailureTest, FileIsTheOldOrTheNewNeverTorn) {
     EXPECT_EQ(log.recent().size(), linesBefore + 1) << "one log line";
     EXPECT_EQ(store.flushCount(), 0);
 
-    const std::string tmp = file.string() + ".tmp";
+    const std::string tmp = store.tempPath();
     const std::vector<std::string> all = {"write " + tmp, "sync " + tmp, "rename " + tmp + " " + file.string(),
                                           "syncdir " + dir.string()};
     const std::vector<std::string> reached(all.begin(), all.begin() + static_cast<int>(p.failAt) + 1);
