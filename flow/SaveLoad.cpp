@@ -96,7 +96,8 @@ void SaveLoad::ShowNotice() {
     pf::KeyValueStore* store = scene().store();
     if (!saveNotice || !store) return;
     const pf::StoreHealth& health = store->health();
-    if (health.failing && saveNoticeText) saveNoticeText->text = "Progress can't be saved: " + health.reason;
+    // Two lines: the message and the reason, each large enough to read on a phone.
+    if (health.failing && saveNoticeText) saveNoticeText->text = "Progress can't be saved:\n" + health.reason;
     if (saveNotice->activeSelf() != health.failing) saveNotice->SetActive(health.failing);
 }
 

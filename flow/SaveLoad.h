@@ -11,7 +11,8 @@
 // so on; the oldest go first beyond kDamagedTextsKept, each with a log line. An unreadable
 // one is then replaced by a saved first-run record.
 //
-// While the store fails, `saveNotice` is shown with "Progress can't be saved: <reason>".
+// While the store fails, `saveNotice` is shown with "Progress can't be saved: <reason>"
+// (a line break after the colon).
 
 #include <string>
 

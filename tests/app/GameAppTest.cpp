@@ -137,7 +137,7 @@ TEST_F(GameAppTest, ARunWhoseLastSaveFailedSaysWhyAndTheDumpShowsTheStore) {
     EXPECT_EQ(failing["store"]["errors"], 1);
     EXPECT_EQ(failing["store"]["pending"], 0);
     EXPECT_EQ(failing["store"]["reason"], "the data folder is read-only");
-    EXPECT_EQ(failing["ui"]["SaveNotice"]["text"], "Progress can't be saved: the data folder is read-only");
+    EXPECT_EQ(failing["ui"]["SaveNotice"]["text"], "Progress can't be saved:\nthe data folder is read-only");
     app.SaveNow();  // tried again at exit, and failed again
     const std::string problem = app.SaveProblem();
     EXPECT_EQ(problem.rfind("progress could not be saved: the data folder is read-only (writing ", 0), 0u) << problem;

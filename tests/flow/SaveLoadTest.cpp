@@ -193,7 +193,7 @@ TEST(SaveLoadTest, ANoticeShowsWhileSavesFailAndTheGameGoesOn) {
     });
     scene.Frame(flowtest::kDt);
     EXPECT_TRUE(notice->activeSelf()) << "the first-run save failed";
-    EXPECT_EQ(text->text, "Progress can't be saved: the disk is full");
+    EXPECT_EQ(text->text, "Progress can't be saved:\nthe disk is full");
     EXPECT_TRUE(save->SaveIfChanged()) << "an unchanged record is saved again while saves fail";
 
     disk.failing = false;
