@@ -13,6 +13,8 @@
 #include "gun/Platform.h"
 #include "gun/SafeObstacle.h"
 #include "platform/Render.h"
+#include "platform/Sdk.h"
+#include "platform/Store.h"
 #include "platform/Ui.h"
 #include "runner/PlayerController.h"
 
@@ -27,7 +29,8 @@ const std::vector<std::string>& AutomationUiNames() {
         "RateCostText", "IncomeCover", "RateCover", "LevelRewardText", "NextLevelButton", "RestartButton",
         "TutorialPanel", "BattleButtonBlock", "BattleButtonGrey", "TutorialPointer0", "TutorialPointer1",
         "TutorialPointer2", "TutorialPointer3", "TutorialPointer4", "TutorialText0", "TutorialText1", "TutorialText2",
-        "TutorialText3", "Ui_Menu", "Ui_Merge", "Ui_Inventory", "Ui_Game", "Ui_EndGame"};
+        "TutorialText3", "Ui_Menu", "Ui_Merge", "Ui_Inventory", "Ui_Game", "Ui_EndGame",
+        "SaveNotice"};
     return names;
 }
 
@@ -151,5 +154,21 @@ json DumpState(pf::Scene& scene) {
     }
     d["level"] = level;
     d["objects"] = scene.objectCount();
+
+    // How the saves and the publisher's event lines have gone this run.
+    if (const pf::KeyValueStore* store = scene.store()) {
+        const pf::StoreHealth& h = store->health();
+        d["store"] = {{"saves", h.saves},         {"written", h.written},   {"pending", h.pending},
+                      {"errors", h.errors},       {"failing", h.failing},   {"lastError", h.lastError},
+                      {"reason", h.reason},       {"diskWaits", h.diskWaits}};
+    } else {
+        d["store"] = nullptr;
+    }
+    if (const auto* sdk = dynamic_cast<const pf::JsonLinesSdk*>(scene.sdk())) {
+        const pf::JsonLinesSdk::Health& h = sdk->health();
+        d["events"] = {{"written", h.written}, {"lost", h.lost}, {"failing", h.failing}, {"lastError", h.lastError}};
+    } else {
+        d["events"] = nullptr;
+    }
     return d;
 }

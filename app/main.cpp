@@ -11,6 +11,7 @@
 #include "app/ScriptDriver.h"
 #include "content/GameContent.h"
 #include "platform/Log.h"
+#include "platform/Store.h"
 #include "platform/Window.h"
 
 namespace {
@@ -76,6 +77,11 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec) return Fail("cannot create the data folder '" + options.dataDir + "': " + ec.message());
 
+    // One game per data folder: a second one stops here, before it reads or writes the store.
+    // The hold ends with the process, however it ends.
+    pf::FolderLock folderLock;
+    if (!folderLock.Acquire(options.dataDir, error)) return Fail(error);
+
     pf::Log log;
     if (!options.logFile.empty() && !log.OpenFile(options.logFile))
         return Fail("cannot write the log file '" + options.logFile + "'");
@@ -102,6 +108,13 @@ int main(int argc, char** argv) {
         app.RunInteractive();
     }
     if (!options.screenshot.empty() && !app.Screenshot(options.screenshot, error)) code = Fail(error);
+
+    // The record is written (if it changed) before the program ends; a run whose last save
+    // or publisher event could not be written says why and exits non-zero.
     app.SaveNow();
+    if (const std::string problem = app.SaveProblem(); !problem.empty()) {
+        const int failed = Fail(problem);
+        if (code == 0) code = failed;
+    }
     return code;
 }

@@ -276,6 +276,22 @@ void BuildCanvas(GameRefs& refs) {
     manager.plusGold = &plusGold;
 }
 
+// Shown by SaveLoad while saves fail: a full-width strip of two lines that takes no clicks,
+// low on the screen above the bottom bar (the top holds the gold counter and the level
+// marks). Built after every screen so that it draws over them.
+void BuildSaveNotice(GameRefs& refs) {
+    pf::Scene& scene = *refs.scene;
+    DataReader ui = refs.tuning->Object("UiManager");
+    const Look look = ReadLook(ui);
+    pf::GameObject& notice = Element(scene, "SaveNotice", *refs.canvas, Vec2(0.5f, 1.0f), Vec2(0.0f, -380.0f),
+                                     Vec2(1000.0f, 150.0f));
+    Image(notice, ui.Color("saveNoticeColor"), 30.0f);
+    refs.saveLoad->saveNotice = &notice;
+    refs.saveLoad->saveNoticeText = &Label(scene, "SaveNoticeText", notice, Vec2(0.5f), Vec2(0.0f),
+                                           Vec2(960.0f, 140.0f), "", 40.0f, look.text, look.outline);
+    notice.SetActive(false);
+}
+
 }  // namespace
 
 void BuildFlowObjects(GameRefs& refs) {
@@ -291,4 +307,5 @@ void LinkFlowObjects(GameRefs& refs) {
     };
     refs.levelManager->playerController = refs.player;
     refs.levelManager->moneyDropParticlePrefab = MoneyDropEffect(refs.tuning->Object("LevelManager"));
+    BuildSaveNotice(refs);
 }
