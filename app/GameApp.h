@@ -8,16 +8,22 @@
 #include "app/CommandLine.h"
 #include "app/GameHost.h"
 #include "content/GameContent.h"
+#include "platform/Audio.h"
+#include "platform/AudioDevice.h"
+#include "platform/Haptics.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Sdk.h"
 #include "platform/Store.h"
+#include "platform/WavWriter.h"
 #include "platform/Window.h"
 
 class GameApp : public GameHost {
 public:
     // Opens the store and the SDK log in options.dataDir and starts the bootstrap scene.
     // `storeOps` are the store's file steps (tests pass their own to watch every save).
+    // Sound goes to options.audioOut when given, else to the sound device when there is a
+    // window. Throws std::runtime_error when the audio file cannot be written.
     GameApp(const Options& options, const GameContent& content, pf::Log& log, std::unique_ptr<pf::Window> window,
             pf::StoreFileOps storeOps = pf::StoreFileOps::Posix());
     ~GameApp() override;
@@ -35,11 +41,31 @@ public:
     void SaveNow();
     bool hasWindow() const { return window_ != nullptr; }
 
+    // Paused: the window or page lost the focus. No frame advances the game, the sound is
+    // silent and the pause card shows; the record was saved when it began. A tap (with the
+    // focus back) resumes, and that tap goes no further.
+    bool paused() const { return paused_; }
+    pf::Audio& audio() { return *audio_; }
+
 private:
+    // One frame of `dt`: the pause rule, the scene's frame, then the frame's sound.
+    void Advance(pf::InputState in, float dt);
+    void Pause();
+    void Resume();
+    void WriteAudio(float dt);
+
     pf::Log& log_;
+    std::unique_ptr<pf::Audio> audio_;  // before the scene and the device, which use it
+    pf::Haptics haptics_;
+    std::unique_ptr<pf::HapticDevice> hapticDevice_;
     std::unique_ptr<pf::KeyValueStore> store_;
     std::unique_ptr<pf::JsonLinesSdk> sdk_;
     std::unique_ptr<pf::Scene> scene_;
     std::unique_ptr<pf::Window> window_;
+    std::unique_ptr<pf::AudioDevice> audioDevice_;
+    pf::WavWriter audioOut_;
+    double audioOwed_ = 0.0;  // samples of game time not yet written
+    std::vector<float> mixed_;
+    bool paused_ = false;
     bool quit_ = false;
 };

@@ -6,12 +6,15 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
+#include "flow/Settings.h"
 #include "gun/Barrel.h"
 #include "gun/BridgeObstacle.h"
 #include "gun/BulletPool.h"
 #include "gun/Gun.h"
 #include "gun/Platform.h"
 #include "gun/SafeObstacle.h"
+#include "platform/Audio.h"
+#include "platform/Haptics.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
 #include "runner/PlayerController.h"
@@ -27,7 +30,8 @@ const std::vector<std::string>& AutomationUiNames() {
         "RateCostText", "IncomeCover", "RateCover", "LevelRewardText", "NextLevelButton", "RestartButton",
         "TutorialPanel", "BattleButtonBlock", "BattleButtonGrey", "TutorialPointer0", "TutorialPointer1",
         "TutorialPointer2", "TutorialPointer3", "TutorialPointer4", "TutorialText0", "TutorialText1", "TutorialText2",
-        "TutorialText3", "Ui_Menu", "Ui_Merge", "Ui_Inventory", "Ui_Game", "Ui_EndGame"};
+        "TutorialText3", "Ui_Menu", "Ui_Merge", "Ui_Inventory", "Ui_Game", "Ui_EndGame",
+        "MuteButton", "HapticsButton", "PauseCard"};
     return names;
 }
 
@@ -151,5 +155,16 @@ json DumpState(pf::Scene& scene) {
     }
     d["level"] = level;
     d["objects"] = scene.objectCount();
+
+    // The switches, and what reached the player's ears and hands: sounds asked for by name
+    // (muted or not), vibrations sent by pattern and those the haptics switch held back.
+    d["settings"] = Settings::I ? json{{"muted", Settings::I->muted}, {"haptics", Settings::I->haptics}} : json(nullptr);
+    json haptics = {{"light", 0}, {"medium", 0}};
+    for (const auto& [pattern, n] : scene.haptics().sent()) haptics[pattern] = n;
+    haptics["suppressed"] = scene.haptics().suppressed();
+    json sounds = json::object();
+    for (const auto& [name, n] : scene.audio().plays()) sounds[name] = n;
+    d["events"] = {{"haptics", haptics}, {"sounds", sounds}};
+    d["audio"] = {{"muted", scene.audio().muted()}, {"voices", scene.audio().activeVoices()}};
     return d;
 }
