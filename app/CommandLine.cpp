@@ -28,6 +28,8 @@ std::string UsageText() {
            "  --check-data        check the tuning and level files, then exit\n"
            "  --seed N            seed of the random source (default 12345)\n"
            "  --log FILE          also write the diagnostic log to FILE\n"
+           "  --audio-out FILE    write the mixed sound of the session to FILE (WAV, 1/60 s per\n"
+           "                      frame of game time; headless too); no sound device is opened\n"
            "  --help              this text\n"
            "  --version           the version\n";
 }
@@ -53,6 +55,7 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
         else if (arg == "--script") { if (!value(o.script)) return std::nullopt; }
         else if (arg == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
         else if (arg == "--log") { if (!value(o.logFile)) return std::nullopt; }
+        else if (arg == "--audio-out") { if (!value(o.audioOut)) return std::nullopt; }
         else if (arg == "--autoplay" || arg == "--seed") {
             std::string v;
             if (!value(v)) return std::nullopt;

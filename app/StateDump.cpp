@@ -6,12 +6,15 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
+#include "flow/Settings.h"
 #include "gun/Barrel.h"
 #include "gun/BridgeObstacle.h"
 #include "gun/BulletPool.h"
 #include "gun/Gun.h"
 #include "gun/Platform.h"
 #include "gun/SafeObstacle.h"
+#include "platform/Audio.h"
+#include "platform/Haptics.h"
 #include "platform/Render.h"
 #include "platform/Sdk.h"
 #include "platform/Store.h"
@@ -30,7 +33,7 @@ const std::vector<std::string>& AutomationUiNames() {
         "TutorialPanel", "BattleButtonBlock", "BattleButtonGrey", "TutorialPointer0", "TutorialPointer1",
         "TutorialPointer2", "TutorialPointer3", "TutorialPointer4", "TutorialText0", "TutorialText1", "TutorialText2",
         "TutorialText3", "Ui_Menu", "Ui_Merge", "Ui_Inventory", "Ui_Game", "Ui_EndGame",
-        "SaveNotice"};
+        "SaveNotice", "MuteButton", "HapticsButton", "PauseCard"};
     return names;
 }
 
@@ -168,7 +171,18 @@ json DumpState(pf::Scene& scene) {
         const pf::JsonLinesSdk::Health& h = sdk->health();
         d["events"] = {{"written", h.written}, {"lost", h.lost}, {"failing", h.failing}, {"lastError", h.lastError}};
     } else {
-        d["events"] = nullptr;
+        d["events"] = json::object();
     }
+    // The switches, and what reached the player's ears and hands: sounds asked for by name
+    // (muted or not), vibrations sent by pattern and those the haptics switch held back.
+    d["settings"] = Settings::I ? json{{"muted", Settings::I->muted}, {"haptics", Settings::I->haptics}} : json(nullptr);
+    json haptics = {{"light", 0}, {"medium", 0}};
+    for (const auto& [pattern, n] : scene.haptics().sent()) haptics[pattern] = n;
+    haptics["suppressed"] = scene.haptics().suppressed();
+    json sounds = json::object();
+    for (const auto& [name, n] : scene.audio().plays()) sounds[name] = n;
+    d["events"]["haptics"] = haptics;
+    d["events"]["sounds"] = sounds;
+    d["audio"] = {{"muted", scene.audio().muted()}, {"voices", scene.audio().activeVoices()}};
     return d;
 }

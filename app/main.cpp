@@ -97,7 +97,13 @@ int main(int argc, char** argv) {
             return Fail("cannot open a window (" + error + "); to play without one: armory-run --headless --autoplay 3");
     }
 
-    GameApp app(options, content, log, std::move(window));
+    std::unique_ptr<GameApp> made;
+    try {
+        made = std::make_unique<GameApp>(options, content, log, std::move(window));
+    } catch (const std::runtime_error& e) {
+        return Fail(e.what());
+    }
+    GameApp& app = *made;
     int code = 0;
     if (!options.script.empty()) {
         if (!RunScript(script, app, error)) code = Fail(options.script + ": " + error);

@@ -5,6 +5,9 @@
 #include "flow/SaveLoad.h"
 #include "platform/Tween.h"
 #include "screens/TutorialManager.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
+#include "platform/Scene.h"
 
 namespace {
 
@@ -68,6 +71,7 @@ void MergeItem::Merge() {
     SaveLoad::I->SaveToJson();
     SetBoxLevelText();
     MergeFeedback->Play();
+    scene().audio().Play(sound::Merge);
 
     TutorialManager* tutorial = TutorialManager::I;
     if (TutorialRunning() && !tutorial->mergeTutorialDone) {
@@ -102,6 +106,7 @@ pf::Sequence MergeItem::CaseOpenAnim(int caseLevel) {
         break;
     }
     openingParticle->Play();
+    scene().audio().Play(sound::CaseOpen);
 
     co_await pf::WaitSeconds{0.5f};
 

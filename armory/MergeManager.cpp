@@ -10,6 +10,8 @@
 #include "platform/Scene.h"
 #include "screens/TutorialManager.h"
 #include "screens/Ui_Merge.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
 
 MergeManager* MergeManager::I = nullptr;
 
@@ -84,9 +86,13 @@ void MergeManager::BuyMergeItem() {
     pf::Transform* slot = FirstFreeSlot();
     auto spare = std::find_if(mergeItemList.begin(), mergeItemList.end(),
                               [](MergeItem* item) { return !item->gameObject().activeSelf(); });
-    if (slot == nullptr || progress.gold < mergeItemCost || spare == mergeItemList.end()) return;
+    if (slot == nullptr || progress.gold < mergeItemCost || spare == mergeItemList.end()) {
+        scene().audio().Play(sound::Locked);
+        return;
+    }
 
     SetBuyCost();
+    scene().audio().Play(sound::CaseBought);
 
     MergeItem* item = *spare;
     item->transform().SetParent(slot, true);

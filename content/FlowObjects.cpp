@@ -11,6 +11,9 @@
 #include "flow/GlobalGameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
+#include "flow/Settings.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
 #include "platform/Render.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
@@ -292,11 +295,48 @@ void BuildSaveNotice(GameRefs& refs) {
     notice.SetActive(false);
 }
 
+// The sound and haptics switches (top right, under the gold counter, on the title and
+// merge screens) and the pause card, on a canvas of its own drawn over everything.
+void BuildSettings(GameRefs& refs) {
+    pf::Scene& scene = *refs.scene;
+    DataReader ui = refs.tuning->Object("UiManager");
+    const Look look = ReadLook(ui);
+    scene.audio().SetClickSound(sound::Button);
+
+    Settings& settings = scene.CreateObject("Settings").AddComponent<Settings>();
+    pf::GameObject& group = Stretched(scene, "SettingsButtons", *refs.canvas);
+    settings.buttons = &group;
+    auto button = [&](const std::string& name, float y, void (Settings::*click)()) -> pf::UiImage& {
+        pf::GameObject& go = Element(scene, name, group, Vec2(1.0f, 0.05f), Vec2(-95.0f, y), Vec2(130.0f, 130.0f));
+        Image(go, ui.Color("goldPanelColor"), 65.0f).raycastTarget = true;
+        go.AddComponent<pf::UiButton>().onClick = [&settings, click] { (settings.*click)(); };
+        return Image(Element(scene, name + "Icon", go, Vec2(0.5f), Vec2(0.0f), Vec2(84.0f, 84.0f)), look.text);
+    };
+    settings.muteIcon = &button("MuteButton", 240.0f, &Settings::MuteButtonClick);
+    settings.hapticsIcon = &button("HapticsButton", 390.0f, &Settings::HapticsButtonClick);
+
+    pf::GameObject& pauseCanvas = scene.CreateObject("PauseCanvas");
+    pauseCanvas.AddComponent<pf::UiCanvas>().sortOrder = 100;
+    auto& rect = pauseCanvas.AddComponent<pf::UiRect>();
+    rect.anchorMin = Vec2(0.0f);
+    rect.anchorMax = Vec2(1.0f);
+    rect.size = Vec2(0.0f);
+    pf::GameObject& card = Stretched(scene, "PauseCard", pauseCanvas);
+    pf::Color dim = ui.Color("bgColor");
+    dim.a = 0.75f;
+    Image(card, dim);
+    Image(Element(scene, "PausePanel", card, Vec2(0.5f), Vec2(0.0f), Vec2(1000.0f, 240.0f)), look.card, 48.0f);
+    Label(scene, "PauseText", card, Vec2(0.5f), Vec2(0.0f), Vec2(960.0f, 120.0f), "PAUSED — tap to resume", 60.0f,
+          look.text, look.outline);
+    card.SetActive(false);
+}
+
 }  // namespace
 
 void BuildFlowObjects(GameRefs& refs) {
     BuildManagers(refs);
     BuildCanvas(refs);
+    BuildSettings(refs);
 }
 
 void LinkFlowObjects(GameRefs& refs) {

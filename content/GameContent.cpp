@@ -63,6 +63,7 @@ GameContent LoadGameContent(const std::string& dir) {
     content.tuningFile = tuning.string();
     content.tuning = DataReader::LoadFile(content.tuningFile);
     if (!content.tuning.is_object()) throw DataError(content.tuningFile + ": expected an object");
+    content.sound = ReadSoundData(DataReader(content.tuning, content.tuningFile));
 
     fs::path levels = fs::path(dir) / "levels";
     std::error_code ec;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/LevelKinds.h"
+#include "content/SoundData.h"
 #include "platform/Scene.h"
 
 struct LevelTemplate {
@@ -21,6 +22,7 @@ struct GameContent {
     nlohmann::json tuning;
     std::vector<LevelTemplate> levels;  // in play order (file names sorted)
     LevelKindTable kinds;
+    SoundData sound;  // the "sounds" and "haptics" sections of the tuning
 };
 
 // The data folder the build was made with (ARMORY_DATA_DIR).

@@ -6,6 +6,8 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "runner/EnemyController.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
 
 void Barrel::OnEnable() { SetCountText(); }
 
@@ -38,6 +40,7 @@ void Barrel::ExplodeBarrel() {
     for (pf::MeshRenderer* trim : trimRenderers) trim->SetEnabled(false);
     StartSequence(ExplosionEffect());
     explosionParticle->Play();
+    scene().audio().Play(sound::Blast);
 }
 
 pf::Sequence Barrel::ExplosionEffect() {

@@ -11,6 +11,8 @@
 #include "platform/Tween.h"
 #include "screens/Ui_Inventory.h"
 #include "screens/Ui_Merge.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
 
 namespace {
 
@@ -95,6 +97,7 @@ pf::Sequence Gun::FireTheGun() {
     co_await pf::WaitSeconds{0.7f};
     while (GameManager::I->currentGamePhase == GamePhase::Game) {
         SetBullet();
+        scene().audio().Play(sound::Shot);
         gunMuzzleParticle->Play();
         GunShootAnim();
         // Read anew each time: a gate changes the interval from the next wait on. An
