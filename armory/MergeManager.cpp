@@ -218,3 +218,19 @@ void MergeManager::CheckMerge() {
     held->Merge();
     SaveLoad::I->SaveToJson();
 }
+
+std::pair<MergeItem*, MergeItem*> MergeManager::PairToMerge() const {
+    std::vector<MergeItem*> standing;
+    for (pf::Transform* slot : gridsList) {
+        if (isSelected && slot == tempGrid && dragObject) standing.push_back(HeldItem());
+        for (int i = 0; i < slot->childCount(); ++i)
+            if (auto* item = slot->GetChild(i).gameObject().GetComponent<MergeItem>())
+                if (item->gameObject().activeSelf()) standing.push_back(item);
+    }
+    for (std::size_t a = 0; a < standing.size(); ++a)
+        for (std::size_t b = a + 1; b < standing.size(); ++b)
+            if (standing[a] && standing[b] && standing[a]->mergeIndex == standing[b]->mergeIndex &&
+                standing[a]->mergeIndex < MergeItem::kTopLevel)
+                return {standing[a], standing[b]};
+    return {nullptr, nullptr};
+}

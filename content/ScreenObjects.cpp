@@ -401,10 +401,10 @@ void LinkScreenObjects(GameRefs& refs) {
         return !cases.empty() && ToScreen(*scene, cases[0]->position(), w, h, from) &&
                ToScreen(*scene, platformAt->position(), w, h, to);
     };
-    // Merge: from one case onto the other.
+    // Merge: from one case of a pair that can merge onto the other.
     pointer(3).target = [scene, board](int w, int h, Vec2& from, Vec2& to) {
-        const auto cases = CasesOnBoard(*board);
-        return cases.size() >= 2 && ToScreen(*scene, cases[1]->position(), w, h, from) &&
-               ToScreen(*scene, cases[0]->position(), w, h, to);
+        const auto [first, second] = board->PairToMerge();
+        return first != nullptr && ToScreen(*scene, second->transform().position(), w, h, from) &&
+               ToScreen(*scene, first->transform().position(), w, h, to);
     };
 }
