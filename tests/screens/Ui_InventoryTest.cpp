@@ -193,11 +193,18 @@ TEST_F(Ui_InventoryTest, TheShownGunTurnsOnTheShowcaseAndGoesBackToItsStand) {
     Gun& second = *GunManager::I->gunsList[1];
     pf::Transform* firstStand = first.transform().parent();
     pf::Transform* secondStand = second.transform().parent();
+    // How large the gun looks: its size over its distance from the camera.
+    auto apparent = [&] {
+        const pf::Transform& camera = scene().mainCamera()->transform();
+        return first.transform().lossyScale().x / glm::length(first.transform().position() - camera.position());
+    };
+    TapTitle();
+    const float onStand = apparent();
     EnterInventory();
     pf::Transform& showcase = Object("InventoryShowcase").transform();
     EXPECT_EQ(first.transform().parent(), &showcase);
     EXPECT_FALSE(ActiveSelf("GunStand"));
-    EXPECT_GT(first.transform().lossyScale().x, 1.0f);
+    EXPECT_GT(apparent(), 1.5f * onStand) << "larger than on its stand";
     const pf::Camera& camera = *scene().mainCamera();
     const pf::Vec2 onScreen = ScreenPointOf(first.transform().position());
     EXPECT_NEAR(onScreen.x / input_.screenWidth, 0.5f, 0.05f) << "centred";
