@@ -17,9 +17,12 @@
 #include "platform/Haptics.h"
 #include "platform/Render.h"
 #include "platform/Sdk.h"
+#include "platform/Skeleton.h"
 #include "platform/Store.h"
 #include "platform/Ui.h"
 #include "runner/PlayerController.h"
+#include "screens/Ui_Game.h"
+#include "screens/Ui_Inventory.h"
 
 using nlohmann::json;
 
@@ -56,6 +59,7 @@ json UiElement(pf::GameObject& o) {
     if (auto* t = o.GetComponent<pf::UiText>()) e["text"] = t->text;
     else if (auto* t2 = o.GetComponentInChildren<pf::UiText>()) e["text"] = t2->text;
     else if (auto* l = o.GetComponentInChildren<pf::TextLabel>()) e["text"] = l->text;
+    if (auto* b = o.GetComponent<pf::UiButton>()) e["interactable"] = b->interactable;
     return e;
 }
 
@@ -156,6 +160,25 @@ json DumpState(pf::Scene& scene) {
         d["obstacles"] = json::object();
     }
     d["level"] = level;
+
+    // The inventory's showcase and buttons, and the run's progress bar and runner pose.
+    if (Ui_Inventory* inv = Ui_Inventory::I) {
+        auto live = [](const pf::UiButton* b) { return b && b->interactable; };
+        d["inventory"] = {{"shown", inv->equippedGunIndex() >= 0},
+                          {"equipped", inv->equippedGunIndex()},
+                          {"showcase", inv->shownGun() ? json(inv->shownGun()->gunIndex) : json(nullptr)},
+                          {"name", inv->gunNameText ? inv->gunNameText->text : ""},
+                          {"place", inv->gunPlaceText ? inv->gunPlaceText->text : ""},
+                          {"previous", live(inv->previousGunButton)},
+                          {"next", live(inv->nextGunButton)},
+                          {"equip", live(inv->equipGunButton)}};
+    }
+    if (pf::GameObject* screen = scene.Find("Ui_Game"))
+        if (auto* game = screen->GetComponent<Ui_Game>()) d["runProgress"] = game->progress();
+    if (LevelManager::I && LevelManager::I->playerController)
+        if (auto* skeleton = LevelManager::I->playerController->gameObject().GetComponent<pf::Skeleton>())
+            d["player"]["pose"] = skeleton->stateName();
+
     d["objects"] = scene.objectCount();
 
     // How the saves and the publisher's event lines have gone this run.

@@ -20,6 +20,7 @@
 #include "armory/GunManager.h"
 #include "armory/MergeItem.h"
 #include "armory/MergeManager.h"
+#include "flow/PlayerProgress.h"
 #include "content/GameRefs.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
@@ -295,10 +296,42 @@ void BuildInventoryScreen(GameRefs& refs, pf::GameObject& screen) {
                                     arrowButton);
     MakeImage(scene, "NextGunArrow", next.gameObject(), At(Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(110.0f)), arrow,
               0.0f, pf::UiImage::Icon::ArrowRight);
+    // EQUIP (the wider, on the right) and BACK along the bottom.
     pf::UiButton& equip = MakeButton(scene, "EquipGunButton", screen,
-                                     At(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -kBottomMargin), Vec2(760.0f, 190.0f)),
+                                     At(Vec2(1.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(-50.0f, -kBottomMargin), Vec2(620.0f, 190.0f)),
                                      look.Color("equipColor"));
-    MakeText(scene, "EquipGunLabel", equip.gameObject(), Fill(), look.String("equipLabel"), 80.0f, text);
+    ui.equipText = look.String("equipLabel");
+    ui.equippedText = look.String("equippedLabel");
+    ui.equipGunLabel = &MakeText(scene, "EquipGunLabel", equip.gameObject(), Fill(), ui.equipText, 72.0f, text);
+    pf::UiButton& back = MakeButton(scene, "InventoryBackButton", screen,
+                                    At(Vec2(0.0f, 1.0f), Vec2(0.0f, 1.0f), Vec2(50.0f, -kBottomMargin), Vec2(330.0f, 190.0f)),
+                                    look.Color("backColor"));
+    MakeText(scene, "InventoryBackLabel", back.gameObject(), Fill(), look.String("backLabel"), 64.0f, text);
+    ui.previousGunButton = &previous;
+    ui.nextGunButton = &next;
+    ui.equipGunButton = &equip;
+    ui.disabledAlpha = look.Float("disabledAlpha", 0.0f, 1.0f);
+
+    // The shown gun's name and its place in the collection, above the showcase.
+    ui.gunNameText = &MakeText(scene, "InventoryGunNameText", screen,
+                               At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 560.0f), Vec2(1000.0f, 110.0f)), "",
+                               96.0f, {look.Color("nameColor"), look.Color("textOutline")});
+    ui.gunPlaceText = &MakeText(scene, "InventoryGunPlaceText", screen,
+                                At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 690.0f), Vec2(600.0f, 70.0f)), "",
+                                kLabelSize, text);
+    ui.gunNames = look.Strings("gunNames");
+    if (ui.gunNames.size() < static_cast<std::size_t>(kGunCount)) look.Fail("gunNames", "needs a name for each of the three guns");
+
+    // The showcase hangs in front of the merge camera's anchor, turning about the anchor's
+    // up: the gun turns level as the camera sees it.
+    pf::GameObject* anchor = scene.Find("MergePos");
+    if (!anchor) throw DataError("screens: no scene object 'MergePos' for the inventory's showcase");
+    pf::GameObject& showcase = scene.CreateObject("InventoryShowcase", &anchor->transform());
+    showcase.transform().SetLocalPosition(look.Vec3("showcaseOffset"));
+    ui.showcase = &showcase.transform();
+    ui.showcaseScale = look.Float("showcaseScale", 0.1f, 10.0f);
+    ui.showcaseTurnSeconds = look.Float("showcaseTurnSeconds", 0.5f, 120.0f);
+    ui.gunStand = &refs.gunStand->gameObject();
 }
 
 pf::UiButton& ButtonNamed(GameRefs& refs, const std::string& name) {
@@ -378,6 +411,7 @@ void LinkScreenObjects(GameRefs& refs) {
     ButtonNamed(refs, "NextGunButton").onClick = [inventory] { inventory->NextGunButtonClick(); };
     ButtonNamed(refs, "PreviousGunButton").onClick = [inventory] { inventory->PreviousGunButtonClick(); };
     ButtonNamed(refs, "EquipGunButton").onClick = [inventory] { inventory->EquipGunButtonClick(); };
+    ButtonNamed(refs, "InventoryBackButton").onClick = [inventory] { inventory->BackButtonClick(); };
 
     pf::GameObject& platform = WorldObjectNamed(refs, "OpenPlatform");
     inventory->caseOpenPlatform = &platform;

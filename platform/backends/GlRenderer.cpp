@@ -487,59 +487,6 @@ struct UiItem {
     Vec2 scale;  // transform scales from the element up to its canvas
 };
 
-// The back edge (lowest local z) of the meshes under an object, in the frame its
-// animator motion acts in (the object's scaled frame); 0 when it has none behind it.
-float BackEdge(const GameObject& object, const Mat4& frame) {
-    float back = 0.0f;
-    for (const auto& c : object.components()) {
-        auto* r = dynamic_cast<const MeshRenderer*>(c.get());
-        if (!r || !r->enabled()) continue;
-        const Mat4 m = glm::scale(glm::translate(frame, r->meshOffset), r->meshScale);
-        const float halfY = r->mesh == Mesh::Capsule ? 1.0f : 0.5f;
-        for (float x : {-0.5f, 0.5f})
-            for (float y : {-halfY, halfY})
-                for (float z : {-0.5f, 0.5f}) back = std::min(back, (m * Vec4(x, y, z, 1.0f)).z);
-    }
-    for (const Transform* child : object.transform().children()) {
-        const GameObject& o = child->gameObject();
-        if (!o.activeSelf()) continue;
-        const Mat4 local = glm::scale(glm::translate(frame, child->localPosition()) * glm::mat4_cast(child->localRotation()),
-                                      child->localScale());
-        back = std::min(back, BackEdge(o, local));
-    }
-    return back;
-}
-
-// Animator motion in the object's local frame (applied between its rotation and scale).
-Mat4 AnimatorMotion(const Animator& a, const GameObject& object) {
-    constexpr float kDeathSeconds = 0.4f;
-    constexpr float kJumpSeconds = 0.5f;
-    const std::string& trigger = a.lastTrigger();
-    if (trigger.rfind("Death", 0) == 0) {
-        float t = std::clamp(a.timeSinceTrigger() / kDeathSeconds, 0.0f, 1.0f);
-        float eased = 1.0f - (1.0f - t) * (1.0f - t);
-        // Tips over backwards (a negative pitch turns the top towards -z) about the back
-        // edge of its feet, so it comes to rest on its back on the ground, not through it.
-        const float back = BackEdge(object, glm::scale(Mat4(1.0f), object.transform().localScale()));
-        Mat4 m = glm::translate(Mat4(1.0f), Vec3(0.0f, 0.0f, back));
-        m = glm::rotate(m, glm::radians(-90.0f * eased), Vec3(1, 0, 0));
-        return glm::translate(m, Vec3(0.0f, 0.0f, -back));
-    }
-    Mat4 m(1.0f);
-    if (trigger == "Jump" && a.timeSinceTrigger() < kJumpSeconds) {
-        float t = a.timeSinceTrigger() / kJumpSeconds;
-        m = glm::translate(m, Vec3(0.0f, 0.9f * 4.0f * t * (1.0f - t), 0.0f));
-    }
-    if (a.GetBool("isRun")) {
-        constexpr float kStride = 1.6f;  // strides per second
-        float phase = a.runTime() * kStride * 2.0f * glm::pi<float>();
-        m = glm::translate(m, Vec3(0.0f, std::abs(std::sin(phase)) * 0.12f, 0.0f));
-        m = glm::rotate(m, glm::radians(4.0f * std::sin(phase)), Vec3(0, 0, 1));
-        m = glm::rotate(m, glm::radians(8.0f), Vec3(1, 0, 0));
-    }
-    return m;
-}
-
 bool HasArea(const Mat4& m) {
     return glm::dot(Vec3(m[0]), Vec3(m[0])) > 1e-12f && glm::dot(Vec3(m[1]), Vec3(m[1])) > 1e-12f &&
            glm::dot(Vec3(m[2]), Vec3(m[2])) > 1e-12f;
@@ -760,8 +707,7 @@ void GlRenderer::Impl::Collect(GameObject& object, const Mat4& parent, const Vec
             return;
         }
         if (!comp->enabled()) continue;
-        if (auto* a = dynamic_cast<Animator*>(comp)) world *= AnimatorMotion(*a, object);
-        else if (auto* l = dynamic_cast<TextLabel*>(comp)) label = l;
+        if (auto* l = dynamic_cast<TextLabel*>(comp)) label = l;
         else if (auto* p = dynamic_cast<ParticleEffect*>(comp)) {
             if (!p->particles().empty()) effects.push_back(p);
         }
