@@ -10,6 +10,8 @@
 // frames (default 10) and releases. click taps the centre of the named UI element through
 // normal hit testing; it is an error when the element is not visible.
 // The whole script is checked before the first frame runs, so a bad line changes nothing.
+// A line is at most kMaxLineBytes long and an expect value nests at most kMaxValueDepth
+// deep; text from the script is quoted in messages with bytes that are not UTF-8 escaped.
 
 #include <string>
 #include <vector>
@@ -17,6 +19,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameHost.h"
+
+constexpr std::size_t kMaxLineBytes = 4096;
+constexpr int kMaxValueDepth = 32;
 
 struct ScriptPoint {
     std::string name;  // "@Name" without the '@'; empty for a screen point
