@@ -186,7 +186,7 @@ void MergeManager::CheckGrid() {
         freeGrid = &hit.gameObject->transform();
         CheckMerge();
         if (canMerge) {
-            scene().log().Line("place");
+            scene().log().Diagnostic("place");
             dragObject->SetPosition(freeGrid->position());
             dragObject->SetParent(freeGrid, true);
         }
@@ -196,7 +196,7 @@ void MergeManager::CheckGrid() {
 }
 
 void MergeManager::CheckMerge() {
-    scene().log().Line("merge");
+    scene().log().Diagnostic("merge");
     if (freeGrid->childCount() == 0) return;
 
     MergeItem* target = freeGrid->GetChild(0).gameObject().GetComponent<MergeItem>();

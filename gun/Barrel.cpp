@@ -24,7 +24,7 @@ void Barrel::OnTriggerEnter(pf::Collider& other) {
         if (auto* platform = touched.GetComponent<Platform>()) platform->PlatformDemolish();
     }
     if (touched.CompareTag("Enemy")) {
-        scene().log().Line("enemy");
+        scene().log().Diagnostic("enemy");
         if (auto* enemy = touched.GetComponent<EnemyController>()) enemy->Death();
     }
 }

@@ -74,7 +74,7 @@ TEST_F(Program, AnUnknownFlagGivesOneLineAndTouchesNothing) {
 TEST_F(Program, ABadScriptLineIsReportedBeforeAnythingRuns) {
     std::string script = Write("bad.script", "tap 0.5 0.5\nfly away\n");
     auto r = RunProgram("--headless --data-dir " + (dir / "data").string() + " --script " + script);
-    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.output.find("line 2: unknown command 'fly'"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir / "data" / "store.json"));
 }
@@ -121,6 +121,85 @@ TEST_F(Program, ARunThatLostEventsSaysSoAndExitsNonZero) {
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("armory-run: publisher events could not be written ("), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(dir / "data" / "store.json")) << "the saves went on";
+}
+
+// Runs that cannot do what they were asked end with one line and a non-zero exit, whatever
+// the script holds or wherever the output goes. "{dir}" stands for the test's own folder.
+struct BadRun {
+    const char* what;
+    std::string args;
+    std::string script;  // written to {dir}/s.script when not empty
+    int code;
+    std::string message;  // part of the one line printed
+};
+void PrintTo(const BadRun& b, std::ostream* os) { *os << b.what; }
+
+class BadRuns : public Program, public ::testing::WithParamInterface<BadRun> {};
+
+std::string Expand(std::string text, const fs::path& dir) {
+    for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir.string());
+    return text;
+}
+
+TEST_P(BadRuns, EndWithOneLineAndAnExitCode) {
+    const BadRun& c = GetParam();
+    if (!c.script.empty()) Write("s.script", c.script);
+    auto r = RunProgram(Expand(c.args, dir));
+    EXPECT_EQ(r.code, c.code) << r.output;
+    EXPECT_NE(r.output.find(Expand(c.message, dir)), std::string::npos) << r.output.substr(0, 2000);
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output.substr(0, 2000);
+    EXPECT_LT(r.output.size(), 1000u);
+}
+
+const std::string kScriptRun = "--headless --data-dir {dir}/data --script {dir}/s.script";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, BadRuns,
+    ::testing::Values(
+        BadRun{"ExpectValueNotUtf8", kScriptRun, "frames 1\nexpect phase == \xff\xfe\n", 1,
+               "line 2: expect's value is not valid UTF-8 text in 'expect phase == \\xff\\xfe'"},
+        BadRun{"ExpectValueNestedDeep", kScriptRun, "expect phase == " + std::string(2000, '[') + std::string(2000, ']'), 1,
+               "line 1: expect's value is nested deeper than 32 levels"},
+        BadRun{"ExpectValueNested100000Deep", kScriptRun,
+               "frames 1\nexpect phase == " + std::string(100000, '[') + std::string(100000, ']') + "\n", 1,
+               "line 2: longer than 4096 bytes"},
+        BadRun{"VeryLongLine", kScriptRun, "frames 1 " + std::string(1 << 20, 'x'), 1, "line 1: longer than 4096 bytes"},
+        BadRun{"UnknownCommandNotUtf8", kScriptRun, "\xc3\x28 1\n", 1, "line 1: unknown command '\\xc3('"},
+        BadRun{"FailedExpectOfAWordWithBackslashes", kScriptRun, "frames 1\nexpect phase == a\\b\n", 1,
+               "line 2: expect phase == \"a\\\\b\" failed: it is \"Menu\""},
+        BadRun{"DumpToAFullDevice", kScriptRun, "frames 1\ndump /dev/full\n", 1, "line 2: cannot write '/dev/full'"},
+        BadRun{"DumpIntoAMissingFolder", kScriptRun, "dump {dir}/no/such/state.json\n", 1, "line 1: cannot write"},
+        BadRun{"ScriptIsAFolder", "--headless --data-dir {dir}/data --script {dir}", "", 1, "it is a folder"},
+        BadRun{"LogToAFullDevice", "--headless --data-dir {dir}/data --autoplay 1 --log /dev/full", "", 1,
+               "cannot write the log file '/dev/full'"},
+        BadRun{"LogIsAFolder", "--headless --data-dir {dir}/data --autoplay 1 --log {dir}", "", 1,
+               "cannot write the log file '{dir}'"},
+        BadRun{"EmptyDataDir", "--headless --autoplay 1 --data-dir ''", "", 2, "--data-dir needs a value, not an empty one"},
+        BadRun{"EmptyContent", "--check-data --content ''", "", 2, "--content needs a value, not an empty one"},
+        BadRun{"ScreenshotHeadless", "--headless --data-dir {dir}/data --autoplay 1 --screenshot {dir}/a.png", "", 2,
+               "--screenshot needs the window"}),
+    [](const ::testing::TestParamInfo<BadRun>& info) { return std::string(info.param.what); });
+
+// Standard error carries warnings and errors; the diagnostic lines of play stay in the log
+// file, and reach standard error only with --verbose.
+TEST_F(Program, DiagnosticLinesStayInTheLogUnlessVerbose) {
+    auto lines = [](const std::string& text, const std::string& line) {
+        int n = 0;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) n += l == line;
+        return n;
+    };
+    const std::string log = (dir / "log.txt").string();
+    auto quiet = RunProgram("--headless --data-dir " + (dir / "a").string() + " --autoplay 1 --log " + log);
+    ASSERT_EQ(quiet.code, 0) << quiet.output;
+    EXPECT_EQ(lines(quiet.output, "enemy"), 0) << quiet.output;
+    std::ifstream in(log);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_GT(lines(kept, "enemy"), 0) << kept;
+
+    auto verbose = RunProgram("--headless --data-dir " + (dir / "b").string() + " --autoplay 1 --verbose");
+    ASSERT_EQ(verbose.code, 0) << verbose.output;
+    EXPECT_EQ(lines(verbose.output, "enemy"), lines(kept, "enemy")) << verbose.output;
 }
 
 TEST_F(Program, HeadlessNeedsSomethingToDo) {
