@@ -28,7 +28,7 @@ target_link_options(armory-web PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-  -sEXPORTED_RUNTIME_METHODS=ccall
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS
   -lidbfs.js
   # The drivers' frame loops give control back to the browser after each frame: only
   # the functions on their way are rewritten for that (see app/WebMain.cpp).

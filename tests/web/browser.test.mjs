@@ -6,7 +6,8 @@
 // One browser session goes through the steps in order, each a subtest: the page loads with
 // no console error, the title renders, a touch on the title enters the armory, a touch on
 // BUY CASE buys a case, a reload keeps it, a hidden page pauses and saves, a bad script line is
-// refused with its error, and a level plays to its end through window.armory.run.
+// refused with its error, a level plays to its end through window.armory.run, the publisher
+// events are kept and shown, and a damaged stored record is set aside.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -141,8 +142,11 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
                                              hasTouch: true, isMobile: true });
   const page = await context.newPage();
-  const problems = [];
-  page.on("console", (m) => { if (m.type() === "error") problems.push(m.text()); });
+  const problems = [], lines = [];
+  page.on("console", (m) => {
+    if (m.type() === "error") problems.push(m.text());
+    else lines.push(m.text());
+  });
   page.on("pageerror", (e) => problems.push(e.message));
   page.on("requestfailed", (r) => problems.push(`${r.url()}: ${r.failure()?.errorText}`));
   const waitReady = () => page.waitForFunction(() => window.armory && window.armory.ready, null, { timeout: 60000 });
@@ -240,6 +244,29 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       const state = await dump(page);
       assert.equal(state.phase, "End");
       await page.screenshot({ path: path.join(shotDir, "end.png") });
+      assert.deepEqual(problems, []);
+    });
+    await t.test("the publisher events are kept in storage and shown on the console", async () => {
+      const kept = await page.evaluate(() => Module.FS.readFile("/save/sdk-events.jsonl", { encoding: "utf8" }));
+      const events = kept.trim().split("\n").map((l) => JSON.parse(l));
+      assert.deepEqual(events.slice(0, 2), [{ event: "initialize" }, { event: "level_started", level: 0 }]);
+      assert.ok(lines.includes('sdk: {"event":"level_started","level":0}'), "echoed on the console");
+    });
+
+    await t.test("a damaged stored record is set aside and the game starts anew", async () => {
+      await page.evaluate(() => {
+        Module.FS.writeFile("/save/store.json", JSON.stringify({ PlayerSave: "{not a record" }));
+        return new Promise((resolve, reject) => Module.FS.syncfs(false, (e) => (e ? reject(e) : resolve())));
+      });
+      await page.reload();
+      await waitReady();
+      const state = await dump(page);
+      assert.equal(state.phase, "Menu");
+      assert.equal(activeCases(state), 0);
+      assert.equal(state.record.curentLevel, 0);
+      await page.evaluate(() => window.armory.saved());
+      const store = await page.evaluate(() => JSON.parse(Module.FS.readFile("/save/store.json", { encoding: "utf8" })));
+      assert.equal(store["PlayerSave.damaged"], "{not a record");
       assert.deepEqual(problems, []);
     });
   } finally {
