@@ -110,7 +110,7 @@ public:
         if (epoxy_gl_version() < 33) return Fail(error, "OpenGL 3.3 is not available");
         SDL_GL_SetSwapInterval(1);
         std::string rendererError;
-        renderer_ = GlRenderer::Create(ARMORY_FONT_PATH, &rendererError);
+        renderer_ = GlRenderer::Create(ARMORY_FONT_PATH, 4, &rendererError);
         if (!renderer_) return Fail(error, "renderer: " + rendererError);
         UpdateSize();
         return true;
