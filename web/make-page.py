@@ -61,6 +61,8 @@ def draw_icon(size, colours):
     bg, body, latch, ink = colours["background"], colours["case"], colours["latch"], colours["outline"]
     lid = tuple(round(c * 0.78) for c in body)
     shapes = [  # (colour, x0, y0, x1, y1, radius) in units of the icon's side, last on top
+        (lid, 0.39, 0.22, 0.61, 0.36, 0.04),  # the handle
+        (bg, 0.43, 0.26, 0.57, 0.36, 0.01),
         (ink, 0.19, 0.31, 0.81, 0.75, 0.07),
         (body, 0.21, 0.40, 0.79, 0.73, 0.05),
         (lid, 0.21, 0.33, 0.79, 0.44, 0.05),

@@ -5,7 +5,8 @@
 //
 // One browser session goes through the steps in order, each a subtest: the page loads with
 // no console error, the title renders, a touch on the title enters the armory, a touch on
-// BUY CASE buys a case, a reload keeps it, a hidden page pauses and saves, a bad script line is
+// BUY CASE buys a case, a reload keeps it, the game starts offline from its cache, a hidden
+// page pauses and saves, a bad script line is
 // refused with its error, a level plays to its end through window.armory.run, the publisher
 // events are kept and shown, and a damaged stored record is set aside.
 
@@ -207,6 +208,27 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       assert.equal(activeCases(state), 1);
       assert.deepEqual(state.record, bought.record);
       assert.deepEqual(problems, []);
+    });
+
+    await t.test("after its first load the game starts with no network, from its versioned cache", async () => {
+      const version = /var VERSION = "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(webDir, "sw.js"), "utf8"))[1];
+      const cache = await page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        const names = await caches.keys();
+        const files = names.length ? (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname) : [];
+        return { names, files };
+      });
+      assert.deepEqual(cache.names, [`armory-run-${version}`]);
+      for (const file of ["/", "/index.html", "/armory-run.js", "/armory-run.wasm", "/armory-run.data"])
+        assert.ok(cache.files.includes(file), `${file} is cached`);
+      await context.setOffline(true);
+      try {
+        await page.reload();
+        await waitReady();
+        assert.equal(activeCases(await dump(page)), 1);
+      } finally {
+        await context.setOffline(false);
+      }
     });
 
     await t.test("a hidden page pauses the game and hands the record to storage", async () => {
