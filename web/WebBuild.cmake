@@ -47,7 +47,7 @@ add_custom_command(
   OUTPUT ${ARMORY_WEB_PAGE_FILES}
   COMMAND "${ARMORY_PYTHON}" "${CMAKE_SOURCE_DIR}/web/make-page.py"
           --source "${CMAKE_SOURCE_DIR}" --out "${ARMORY_WEB_DIR}" --version "${PROJECT_VERSION}"
-  DEPENDS armory-web "$<TARGET_FILE:armory-web>" "${CMAKE_SOURCE_DIR}/web/make-page.py"
+  DEPENDS armory-web "$<TARGET_FILE:armory-web>" "${CMAKE_SOURCE_DIR}/web/make-page.py" "${CMAKE_SOURCE_DIR}/web/make-icons.py"
           "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/sw.js" "${CMAKE_SOURCE_DIR}/data/tuning.json"
   COMMENT "Page, manifest, icons and service worker in ${ARMORY_WEB_DIR}"
   VERBATIM)
