@@ -15,7 +15,17 @@
 
 namespace fs = std::filesystem;
 
-std::string DefaultContentDir() { return ARMORY_DATA_DIR; }
+std::string DefaultContentDir() {
+    // An installed program reads the data installed beside it (<prefix>/bin/armory-run and
+    // <prefix>/share/armory-run); a program in its build tree reads the source tree's data/.
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = program.parent_path().parent_path() / ARMORY_INSTALLED_DATA_DIR;
+        if (fs::is_regular_file(installed / "tuning.json", ec)) return installed.string();
+    }
+    return ARMORY_DATA_DIR;
+}
 
 namespace {
 

@@ -25,7 +25,8 @@ struct GameContent {
     SoundData sound;  // the "sounds" and "haptics" sections of the tuning
 };
 
-// The data folder the build was made with (ARMORY_DATA_DIR).
+// The data folder: for an installed program, the one installed with it (<prefix>/share/
+// armory-run); otherwise the one the build was made with (ARMORY_DATA_DIR).
 std::string DefaultContentDir();
 
 // Loads `dir`/tuning.json (or, when a content folder has none, the default one) and every

@@ -28,7 +28,8 @@ target_link_options(armory-web PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-  -sEXPORTED_RUNTIME_METHODS=ccall
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,stringToUTF8,lengthBytesUTF8
   -lidbfs.js
   # The drivers' frame loops give control back to the browser after each frame: only
   # the functions on their way are rewritten for that (see app/WebMain.cpp).
@@ -40,8 +41,14 @@ target_link_options(armory-web PRIVATE
 # The page around it: index.html, the manifest, the icons and the service worker, whose
 # cache is named after a digest of the built files.
 find_program(ARMORY_PYTHON python3 REQUIRED)
-add_custom_command(TARGET armory-web POST_BUILD
+set(ARMORY_WEB_PAGE_FILES index.html manifest.webmanifest icon-192.png icon-512.png sw.js)
+list(TRANSFORM ARMORY_WEB_PAGE_FILES PREPEND "${ARMORY_WEB_DIR}/")
+add_custom_command(
+  OUTPUT ${ARMORY_WEB_PAGE_FILES}
   COMMAND "${ARMORY_PYTHON}" "${CMAKE_SOURCE_DIR}/web/make-page.py"
           --source "${CMAKE_SOURCE_DIR}" --out "${ARMORY_WEB_DIR}" --version "${PROJECT_VERSION}"
+  DEPENDS armory-web "$<TARGET_FILE:armory-web>" "${CMAKE_SOURCE_DIR}/web/make-page.py" "${CMAKE_SOURCE_DIR}/web/make-icons.py"
+          "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/sw.js" "${CMAKE_SOURCE_DIR}/data/tuning.json"
   COMMENT "Page, manifest, icons and service worker in ${ARMORY_WEB_DIR}"
   VERBATIM)
+add_custom_target(armory-web-page ALL DEPENDS ${ARMORY_WEB_PAGE_FILES})

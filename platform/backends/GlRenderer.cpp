@@ -536,7 +536,7 @@ struct GlRenderer::Impl {
     std::vector<float> spriteData;
 
     ~Impl();
-    bool Init(const std::string& fontPath, std::string* error);
+    bool Init(const std::string& fontPath, int maxMultisamples, std::string* error);
     void EnsureTargets(int w, int h);
     void ReleaseTargets();
     void Collect(GameObject& object, const Mat4& parent, const Vec3& cameraPos, const Vec3& cameraForward);
@@ -569,7 +569,7 @@ GlRenderer::Impl::~Impl() {
     for (GLuint p : {meshProgram, skyProgram, spriteProgram, textProgram, uiProgram}) glDeleteProgram(p);
 }
 
-bool GlRenderer::Impl::Init(const std::string& fontPath, std::string* error) {
+bool GlRenderer::Impl::Init(const std::string& fontPath, int maxMultisamples, std::string* error) {
     if (!(meshProgram = Link(kMeshVs, kMeshFs, error))) return false;
     if (!(skyProgram = Link(kSkyVs, kSkyFs, error))) return false;
     if (!(spriteProgram = Link(kSpriteVs, kSpriteFs, error))) return false;
@@ -639,7 +639,7 @@ bool GlRenderer::Impl::Init(const std::string& fontPath, std::string* error) {
 
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = std::min(4, static_cast<int>(maxSamples));
+    samples = std::min(maxMultisamples, static_cast<int>(maxSamples));
 
     text = GlText::Create(fontPath, error);
     return text != nullptr;
@@ -1081,9 +1081,9 @@ void GlRenderer::Impl::DrawUi(int w, int h) {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(const std::string& fontPath, std::string* error) {
+std::unique_ptr<GlRenderer> GlRenderer::Create(const std::string& fontPath, int maxMultisamples, std::string* error) {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
-    if (!r->impl_->Init(fontPath, error)) return nullptr;
+    if (!r->impl_->Init(fontPath, std::max(0, maxMultisamples), error)) return nullptr;
     return r;
 }
 

@@ -24,8 +24,9 @@ class GlText;
 
 class GlRenderer {
 public:
-    // Needs the GL 3.3 context current. Null with `error` set when shaders or the font fail.
-    static std::unique_ptr<GlRenderer> Create(const std::string& fontPath, std::string* error);
+    // Needs the GL context current. Edges are smoothed with up to `maxMultisamples` samples
+    // a pixel (0: none). Null with `error` set when shaders or the font fail.
+    static std::unique_ptr<GlRenderer> Create(const std::string& fontPath, int maxMultisamples, std::string* error);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;

@@ -60,7 +60,10 @@ public:
         emscripten_webgl_make_context_current(context_);
         UpdateSize();
         std::string rendererError;
-        renderer_ = GlRenderer::Create(fontPath, &rendererError);
+        // Two samples a pixel: the canvas has two or more device pixels per CSS pixel on a
+        // phone, where 2x leaves no stair-steps to see, and software WebGL
+        // (SwiftShader) draws 4x at a third of the frame rate.
+        renderer_ = GlRenderer::Create(fontPath, 2, &rendererError);
         if (!renderer_) return Fail(error, "renderer: " + rendererError);
 
         emscripten_set_touchstart_callback(kCanvas, this, true, &WebWindowImpl::OnTouch);
