@@ -167,18 +167,23 @@ private:
     std::unique_ptr<StoreWriter> writer_;  // last: it may run the file steps until it is gone
 };
 
-// An exclusive hold on a data folder (an flock on "<folder>/.lock"), so that one game at a
-// time reads and writes its store. Released when the object goes, or when the process ends
-// however it ends.
+// An exclusive hold on a data folder (an flock on "<folder>/armory-run.lock"), so that one
+// game at a time reads and writes its store. Released when the object goes, or when the
+// process ends however it ends.
 class FolderLock {
 public:
+    enum class Outcome {
+        Held,         // this process holds the folder
+        Busy,         // another process holds it
+        Unavailable,  // no lock file can be made (a read-only or full folder): nobody can hold it
+    };
+
     FolderLock() = default;
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
-    // False with `error` set when another process holds the folder or the lock file cannot
-    // be opened. Touches nothing in the folder but the lock file.
-    bool Acquire(const std::string& folder, std::string& error);
+    // Sets `message` unless Held. Touches nothing in the folder but the lock file.
+    Outcome Acquire(const std::string& folder, std::string& message);
     bool held() const { return fd_ >= 0; }
 
 private:
