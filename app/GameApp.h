@@ -26,7 +26,7 @@ public:
     // save is also appended to FILE as it is handed to the writer (see bench/kill-saves).
     GameApp(const Options& options, const GameContent& content, pf::Log& log, std::unique_ptr<pf::Window> window,
             pf::StoreFileOps storeOps = pf::StoreFileOps::Posix(),
-            const pf::StoreWriterFactory& writer = pf::ThreadStoreWriter::Make);
+            const pf::StoreWriterFactory& writer = pf::DefaultStoreWriter());
     ~GameApp() override;
 
     void RunFrame(const pf::InputState& input) override;

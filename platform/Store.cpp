@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <stdexcept>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -166,10 +167,15 @@ struct ThreadStoreWriter::Shared {
 
 ThreadStoreWriter::ThreadStoreWriter(WriteFn write) : shared_(std::make_unique<Shared>()) {
     shared_->write = std::move(write);
-    shared_->thread = std::thread([s = shared_.get()] { s->Run(); });
+    try {
+        shared_->thread = std::thread([s = shared_.get()] { s->Run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: every save is written within Submit instead.
+    }
 }
 
 ThreadStoreWriter::~ThreadStoreWriter() {
+    if (!shared_->thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->stop = true;
@@ -179,6 +185,13 @@ ThreadStoreWriter::~ThreadStoreWriter() {
 }
 
 bool ThreadStoreWriter::Submit(std::uint64_t sequence, std::string bytes) {
+    if (!shared_->thread.joinable()) {
+        StoreWriteResult r = shared_->write(bytes);
+        r.sequence = sequence;
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->results.push_back(std::move(r));
+        return true;
+    }
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->hasPending = true;
@@ -201,6 +214,14 @@ std::vector<StoreWriteResult> ThreadStoreWriter::TakeResults() {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     out.swap(shared_->results);
     return out;
+}
+
+StoreWriterFactory DefaultStoreWriter() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return InlineStoreWriter::Make;  // no threads: a web backend brings its own writer
+#else
+    return ThreadStoreWriter::Make;
+#endif
 }
 
 // ---------------------------------------------------------------------------- the store

@@ -16,7 +16,8 @@
 // write works again; in between, failures are only counted (health()). A failed write is
 // not repeated by itself; the next save carries the newest values anyway.
 //
-// The writer is the seam between the store and the platform:
+// The writer is the seam between the store and the platform (DefaultStoreWriter picks the
+// game's):
 // - InlineStoreWriter writes within Save (tests, tools, a build without threads);
 // - ThreadStoreWriter writes on a thread of its own (the desktop game);
 // - a web build's writer may run the file steps on its in-memory file system and then hand
@@ -85,7 +86,8 @@ private:
 };
 
 // Writes on one thread of its own; Submit only hands the bytes over. The destructor writes
-// what is still pending, then joins the thread.
+// what is still pending, then joins the thread. Where no thread can be started, it writes
+// within Submit.
 class ThreadStoreWriter : public StoreWriter {
 public:
     explicit ThreadStoreWriter(WriteFn write);
@@ -99,6 +101,9 @@ private:
     struct Shared;
     std::unique_ptr<Shared> shared_;
 };
+
+// The platform's writer for the game: a thread of its own where threads exist, else inline.
+StoreWriterFactory DefaultStoreWriter();
 
 // How the store's saves have gone so far.
 struct StoreHealth {
