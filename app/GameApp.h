@@ -32,7 +32,7 @@ public:
     // window. Throws std::runtime_error when the audio file cannot be written.
     GameApp(const Options& options, const GameContent& content, pf::Log& log, std::unique_ptr<pf::Window> window,
             pf::StoreFileOps storeOps = pf::StoreFileOps::Posix(),
-            const pf::StoreWriterFactory& writer = pf::ThreadStoreWriter::Make);
+            const pf::StoreWriterFactory& writer = pf::DefaultStoreWriter());
     ~GameApp() override;
 
     void RunFrame(const pf::InputState& input) override;

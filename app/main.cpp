@@ -93,9 +93,14 @@ int main(int argc, char** argv) {
     if (ec) return Fail("cannot create the data folder '" + options.dataDir + "': " + ec.message());
 
     // One game per data folder: a second one stops here, before it reads or writes the store.
-    // The hold ends with the process, however it ends.
+    // The hold ends with the process, however it ends. A folder where no lock file can be
+    // made cannot be written by anyone: the game goes on (and tells when its saves fail).
     pf::FolderLock folderLock;
-    if (!folderLock.Acquire(options.dataDir, error)) return Fail(error);
+    switch (folderLock.Acquire(options.dataDir, error)) {
+        case pf::FolderLock::Outcome::Held: break;
+        case pf::FolderLock::Outcome::Busy: return Fail(error);
+        case pf::FolderLock::Outcome::Unavailable: std::cerr << "armory-run: " << error << "\n"; break;
+    }
 
     pf::Log log;
     log.SetVerbose(options.verbose);

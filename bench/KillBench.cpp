@@ -105,7 +105,7 @@ std::vector<TracedSave> ReadTrace(const fs::path& p, int& badLines) {
 
 int main(int argc, char** argv) {
     std::string program = (fs::path(argv[0]).parent_path().parent_path() / "armory-run").string();
-    int kills = 200;
+    int kills = 250;
     int maxDelayMs = 1500;
     unsigned seed = 1;
     std::string dir;

@@ -97,7 +97,10 @@ void SaveLoad::ShowNotice() {
     if (!saveNotice || !store) return;
     const pf::StoreHealth& health = store->health();
     // Two lines: the message and the reason, each large enough to read on a phone.
-    if (health.failing && saveNoticeText) saveNoticeText->text = "Progress can't be saved:\n" + health.reason;
+    if (health.failing && saveNoticeText && shownReason_ != health.reason) {
+        shownReason_ = health.reason;
+        saveNoticeText->text = "Progress can't be saved:\n" + health.reason;
+    }
     if (saveNotice->activeSelf() != health.failing) saveNotice->SetActive(health.failing);
 }
 

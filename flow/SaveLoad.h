@@ -51,5 +51,6 @@ private:
     void ShowNotice();
 
     std::string playerSaveName = "PlayerSave";
-    std::string savedText_;  // the text of the last save (or as loaded)
+    std::string savedText_;    // the text of the last save (or as loaded)
+    std::string shownReason_;  // what the notice says now
 };

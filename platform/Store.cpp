@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <stdexcept>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -166,10 +167,15 @@ struct ThreadStoreWriter::Shared {
 
 ThreadStoreWriter::ThreadStoreWriter(WriteFn write) : shared_(std::make_unique<Shared>()) {
     shared_->write = std::move(write);
-    shared_->thread = std::thread([s = shared_.get()] { s->Run(); });
+    try {
+        shared_->thread = std::thread([s = shared_.get()] { s->Run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: every save is written within Submit instead.
+    }
 }
 
 ThreadStoreWriter::~ThreadStoreWriter() {
+    if (!shared_->thread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->stop = true;
@@ -179,6 +185,13 @@ ThreadStoreWriter::~ThreadStoreWriter() {
 }
 
 bool ThreadStoreWriter::Submit(std::uint64_t sequence, std::string bytes) {
+    if (!shared_->thread.joinable()) {
+        StoreWriteResult r = shared_->write(bytes);
+        r.sequence = sequence;
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->results.push_back(std::move(r));
+        return true;
+    }
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
         shared_->hasPending = true;
@@ -201,6 +214,14 @@ std::vector<StoreWriteResult> ThreadStoreWriter::TakeResults() {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     out.swap(shared_->results);
     return out;
+}
+
+StoreWriterFactory DefaultStoreWriter() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return InlineStoreWriter::Make;  // no threads: a web backend brings its own writer
+#else
+    return ThreadStoreWriter::Make;
+#endif
 }
 
 // ---------------------------------------------------------------------------- the store
@@ -395,12 +416,16 @@ FolderLock::~FolderLock() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool FolderLock::Acquire(const std::string& folder, std::string& error) {
+FolderLock::Outcome FolderLock::Acquire(const std::string& folder, std::string& message) {
     const std::string path = (fs::path(folder) / "armory-run.lock").string();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int createError = errno;
+    // A folder that cannot be written may still hold the file from an earlier start: an
+    // flock needs no write access.
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot open the lock file " + path + ": " + std::strerror(errno);
-        return false;
+        message = "cannot make the lock file " + path + " (" + std::strerror(createError) + "); playing without the lock";
+        return Outcome::Unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
@@ -410,13 +435,13 @@ bool FolderLock::Acquire(const std::string& folder, std::string& error) {
         const long pid = n > 0 ? std::strtol(buf, nullptr, 10) : 0;
         ::close(fd);
         if (err == EWOULDBLOCK) {
-            error = "the data folder " + folder + " is in use by another armory-run" +
-                    (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string()) +
-                    "; close it first, or give another folder with --data-dir";
-        } else {
-            error = "cannot lock the data folder " + folder + ": " + std::strerror(err);
+            message = "the data folder " + folder + " is in use by another armory-run" +
+                      (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string()) +
+                      "; close it first, or give another folder with --data-dir";
+            return Outcome::Busy;
         }
-        return false;
+        message = "cannot lock the data folder " + folder + " (" + std::strerror(err) + "); playing without the lock";
+        return Outcome::Unavailable;
     }
     const std::string pid = std::to_string(::getpid()) + "\n";
     if (::ftruncate(fd, 0) == 0) {
@@ -425,7 +450,7 @@ bool FolderLock::Acquire(const std::string& folder, std::string& error) {
     }
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
-    return true;
+    return Outcome::Held;
 }
 
 }  // namespace pf

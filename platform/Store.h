@@ -16,7 +16,8 @@
 // write works again; in between, failures are only counted (health()). A failed write is
 // not repeated by itself; the next save carries the newest values anyway.
 //
-// The writer is the seam between the store and the platform:
+// The writer is the seam between the store and the platform (DefaultStoreWriter picks the
+// game's):
 // - InlineStoreWriter writes within Save (tests, tools, a build without threads);
 // - ThreadStoreWriter writes on a thread of its own (the desktop game);
 // - a web build's writer may run the file steps on its in-memory file system and then hand
@@ -85,7 +86,8 @@ private:
 };
 
 // Writes on one thread of its own; Submit only hands the bytes over. The destructor writes
-// what is still pending, then joins the thread.
+// what is still pending, then joins the thread. Where no thread can be started, it writes
+// within Submit.
 class ThreadStoreWriter : public StoreWriter {
 public:
     explicit ThreadStoreWriter(WriteFn write);
@@ -99,6 +101,9 @@ private:
     struct Shared;
     std::unique_ptr<Shared> shared_;
 };
+
+// The platform's writer for the game: a thread of its own where threads exist, else inline.
+StoreWriterFactory DefaultStoreWriter();
 
 // How the store's saves have gone so far.
 struct StoreHealth {
@@ -167,18 +172,23 @@ private:
     std::unique_ptr<StoreWriter> writer_;  // last: it may run the file steps until it is gone
 };
 
-// An exclusive hold on a data folder (an flock on "<folder>/.lock"), so that one game at a
-// time reads and writes its store. Released when the object goes, or when the process ends
-// however it ends.
+// An exclusive hold on a data folder (an flock on "<folder>/armory-run.lock"), so that one
+// game at a time reads and writes its store. Released when the object goes, or when the
+// process ends however it ends.
 class FolderLock {
 public:
+    enum class Outcome {
+        Held,         // this process holds the folder
+        Busy,         // another process holds it
+        Unavailable,  // no lock file can be made (a read-only or full folder): nobody can hold it
+    };
+
     FolderLock() = default;
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
-    // False with `error` set when another process holds the folder or the lock file cannot
-    // be opened. Touches nothing in the folder but the lock file.
-    bool Acquire(const std::string& folder, std::string& error);
+    // Sets `message` unless Held. Touches nothing in the folder but the lock file.
+    Outcome Acquire(const std::string& folder, std::string& message);
     bool held() const { return fd_ >= 0; }
 
 private:

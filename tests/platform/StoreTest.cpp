@@ -446,18 +446,23 @@ TEST_F(StoreTest, OneHolderOfADataFolderAtATime) {
     fs::create_directories(dir);
     std::string error;
     auto first = std::make_unique<pf::FolderLock>();
-    ASSERT_TRUE(first->Acquire(dir.string(), error)) << error;
+    ASSERT_EQ(first->Acquire(dir.string(), error), pf::FolderLock::Outcome::Held) << error;
 
     pf::FolderLock second;
-    EXPECT_FALSE(second.Acquire(dir.string(), error));
+    EXPECT_EQ(second.Acquire(dir.string(), error), pf::FolderLock::Outcome::Busy);
     EXPECT_FALSE(second.held());
     EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
     EXPECT_NE(error.find("process " + std::to_string(::getpid())), std::string::npos) << error;
 
     first.reset();
     error.clear();
-    EXPECT_TRUE(second.Acquire(dir.string(), error)) << error;
+    EXPECT_EQ(second.Acquire(dir.string(), error), pf::FolderLock::Outcome::Held) << error;
     EXPECT_TRUE(second.held());
+
+    // A folder where the lock file cannot be made: nobody holds it, and the caller is told why.
+    pf::FolderLock nowhere;
+    EXPECT_EQ(nowhere.Acquire((dir / "no" / "such" / "folder").string(), error), pf::FolderLock::Outcome::Unavailable);
+    EXPECT_NE(error.find("playing without the lock"), std::string::npos) << error;
 }
 
 }  // namespace
