@@ -26,10 +26,27 @@ struct GameContent {
 // The data folder the build was made with (ARMORY_DATA_DIR).
 std::string DefaultContentDir();
 
+// The most objects one level file may hold. Every object is a scene object with colliders
+// (some with several, a platform with its money), and objects placed close together
+// become physics pairs; a level at this limit, all at one spot, still builds in well under
+// a second and 200 MiB.
+constexpr std::size_t kMaxLevelObjects = 1000;
+
+// The tuning file version this game reads.
+constexpr int kTuningFileVersion = 1;
+
 // Loads `dir`/tuning.json (or, when a content folder has none, the default one) and every
 // `dir`/levels/*.json, checking each level object against its kind. Throws DataError with a
 // message naming the file, the object and the field.
 GameContent LoadGameContent(const std::string& dir);
+
+// The same from texts already read: `file` names each in messages (a level's id is its file
+// name without folder and extension).
+struct DataText {
+    std::string file;
+    std::string text;
+};
+GameContent GameContentFromTexts(const DataText& tuning, const std::vector<DataText>& levels);
 
 // A template that builds a fresh copy of the level: a root named after the level's id,
 // holding every object of the file.

@@ -163,6 +163,18 @@ TEST_F(Program, DiagnosticLinesStayInTheLogUnlessVerbose) {
     EXPECT_EQ(lines(verbose.output, "enemy"), lines(kept, "enemy")) << verbose.output;
 }
 
+// A stored level at the 32-bit limit: the built-in player names it as its label does, one
+// more, without wrapping, and the record never goes negative.
+TEST_F(Program, AutoplayAtTheLevelLimitCountsOnWithoutWrapping) {
+    nlohmann::json record = nlohmann::json::parse(
+        R"({"curentLevel":2147483647,"gold":2147483647,"gunPartCount":2147483647,"mergeItemCost":2147483647,"buyGunCost":2147483647})");
+    Write("data/store.json", nlohmann::json{{"PlayerSave", record.dump()}}.dump());
+    auto r = RunProgram("--headless --data-dir " + (dir / "data").string() + " --autoplay 1");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("level 2147483648  gold "), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("-2147483648"), std::string::npos) << r.output;
+}
+
 TEST_F(Program, HeadlessNeedsSomethingToDo) {
     auto r = RunProgram("--headless --data-dir " + (dir / "data").string());
     EXPECT_EQ(r.code, 2);
