@@ -13,6 +13,7 @@
 #include "flow/GlobalGameManager.h"
 #include "flow/KelvaneManager.h"
 #include "flow/LevelManager.h"
+#include "platform/Physics.h"
 #include "platform/Sdk.h"
 #include "platform/Store.h"
 
@@ -226,6 +227,16 @@ void CheckGameContent(const GameContent& content) {
     // One level copy at a time, as the game holds them.
     for (std::size_t i = 0; i < content.levels.size(); ++i) {
         pf::GameObject& copy = scene.Instantiate(MakeLevelPrefab(content, i));
+        // Counted before the first physics step, which is where crowded colliders cost:
+        // the colliders that take part at once (enabled, on active objects).
+        std::size_t colliders = 0;
+        for (const pf::Collider* c : copy.GetComponentsInChildren<pf::Collider>())
+            colliders += c->enabled() && c->gameObject().activeInHierarchy() ? 1 : 0;
+        if (colliders > kMaxLevelColliders)
+            throw DataError(content.levels[i].file + ": field 'objects': a copy of the level holds " +
+                            std::to_string(colliders) + " active colliders; a level holds at most " +
+                            std::to_string(kMaxLevelColliders) +
+                            " (fewer objects, or less money on its platforms and safes)");
         scene.Frame(1.0f / 60.0f);
         scene.Destroy(copy);
         scene.Frame(1.0f / 60.0f);

@@ -26,11 +26,14 @@ struct GameContent {
 // The data folder the build was made with (ARMORY_DATA_DIR).
 std::string DefaultContentDir();
 
-// The most objects one level file may hold. Every object is a scene object with colliders
-// (some with several, a platform with its money), and objects placed close together
-// become physics pairs; a level at this limit, all at one spot, still builds in well under
-// a second and 200 MiB.
-constexpr std::size_t kMaxLevelObjects = 1000;
+// The most a level may hold: objects in its file, and colliders taking part at once in a
+// fresh copy (enabled, on active objects; a platform brings one per money bill resting on
+// it, a ground one per deck piece). Colliders placed close together become physics pairs,
+// so the cost of building a level grows with the square of a crowd: at these limits, with
+// every object at one spot, the check builds the level in about 0.3 s and 150 MiB (the
+// shipped levels hold at most 63 objects and 229 such colliders).
+constexpr std::size_t kMaxLevelObjects = 500;
+constexpr std::size_t kMaxLevelColliders = 500;
 
 // The tuning file version this game reads.
 constexpr int kTuningFileVersion = 1;
