@@ -362,6 +362,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\"deep\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"version\": 1,");
                  },
                  "01-first-steps.json: deep"},
+        Breakage{"a gun part piece without a colour",
+                 [](const fs::path& c) {
+                     EditJson(c / "tuning.json", [](json& j) { j["GunPart"]["kinds"]["magazine"]["pieces"][1].erase("color"); });
+                 },
+                 "field 'color': missing"},
         Breakage{"more objects than a level holds",
                  [](const fs::path& c) {
                      EditJson(FirstLevel(c), [](json& j) {
