@@ -10,7 +10,9 @@
 
 DataReader::DataReader(const nlohmann::json& value, std::string where) : value_(&value), where_(std::move(where)) {}
 
-nlohmann::json DataReader::LoadFile(const std::string& path) {
+nlohmann::json DataReader::LoadFile(const std::string& path) { return ParseText(ReadText(path), path); }
+
+std::string DataReader::ReadText(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) throw DataError(path + ": cannot be read (it is a folder)");
     std::ifstream in(path, std::ios::binary);
@@ -18,7 +20,7 @@ nlohmann::json DataReader::LoadFile(const std::string& path) {
     std::stringstream ss;
     ss << in.rdbuf();
     if (in.bad()) throw DataError(path + ": cannot be read");
-    return ParseText(ss.str(), path);
+    return ss.str();
 }
 
 namespace {

@@ -23,6 +23,8 @@ public:
 
     // Parses a whole file; throws DataError when it cannot be read or is not JSON.
     static nlohmann::json LoadFile(const std::string& path);
+    // The bytes of a file; throws DataError when it cannot be read (or is a folder).
+    static std::string ReadText(const std::string& path);
     // Parses the text of the file `name`. Throws DataError naming the file (and, for a key
     // given twice in one object or nesting deeper than kMaxDepth, the object and the key):
     // a repeated key is refused rather than letting the last one silently win.

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "content/DataReader.h"
 #include "content/GameRefs.h"
@@ -83,21 +81,6 @@ void CheckLevel(const LevelTemplate& level, const LevelKindTable& kinds) {
 
 }  // namespace
 
-namespace {
-
-std::string ReadText(const std::string& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) throw DataError(path + ": cannot be read (it is a folder)");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw DataError(path + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw DataError(path + ": cannot be read");
-    return ss.str();
-}
-
-}  // namespace
-
 GameContent GameContentFromTexts(const DataText& tuning, const std::vector<DataText>& levels) {
     GameContent content;
     AddRunnerKinds(content.kinds);
@@ -125,7 +108,7 @@ GameContent GameContentFromTexts(const DataText& tuning, const std::vector<DataT
 GameContent LoadGameContent(const std::string& dir) {
     fs::path tuning = fs::path(dir) / "tuning.json";
     if (!fs::exists(tuning)) tuning = fs::path(DefaultContentDir()) / "tuning.json";
-    DataText tuningText{tuning.string(), ReadText(tuning.string())};
+    DataText tuningText{tuning.string(), DataReader::ReadText(tuning.string())};
 
     fs::path levels = fs::path(dir) / "levels";
     std::error_code ec;
@@ -136,7 +119,7 @@ GameContent LoadGameContent(const std::string& dir) {
     std::sort(files.begin(), files.end());
     if (files.empty()) throw DataError(levels.string() + ": no level files (*.json)");
     std::vector<DataText> levelTexts;
-    for (const auto& f : files) levelTexts.push_back({f.string(), ReadText(f.string())});
+    for (const auto& f : files) levelTexts.push_back({f.string(), DataReader::ReadText(f.string())});
     return GameContentFromTexts(tuningText, levelTexts);
 }
 
