@@ -72,6 +72,9 @@ int main(int argc, char** argv) {
         CheckGameContent(content);
     } catch (const DataError& e) {
         return Fail(e.what());
+    } catch (const std::exception& e) {
+        // A check that read past the checked accessors; still one line, never an abort.
+        return Fail("the data cannot be used: " + std::string(e.what()));
     }
     if (options.checkData) {
         std::cout << "data: ok (" << content.levels.size() << " levels, " << content.tuningFile << ")\n";

@@ -202,6 +202,18 @@ TEST_F(Program, DiagnosticLinesStayInTheLogUnlessVerbose) {
     EXPECT_EQ(lines(verbose.output, "enemy"), lines(kept, "enemy")) << verbose.output;
 }
 
+// A stored level at the 32-bit limit: the built-in player names it as its label does, one
+// more, without wrapping, and the record never goes negative.
+TEST_F(Program, AutoplayAtTheLevelLimitCountsOnWithoutWrapping) {
+    nlohmann::json record = nlohmann::json::parse(
+        R"({"curentLevel":2147483647,"gold":2147483647,"gunPartCount":2147483647,"mergeItemCost":2147483647,"buyGunCost":2147483647})");
+    Write("data/store.json", nlohmann::json{{"PlayerSave", record.dump()}}.dump());
+    auto r = RunProgram("--headless --data-dir " + (dir / "data").string() + " --autoplay 1");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("level 2147483648  gold "), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("-2147483648"), std::string::npos) << r.output;
+}
+
 TEST_F(Program, HeadlessNeedsSomethingToDo) {
     auto r = RunProgram("--headless --data-dir " + (dir / "data").string());
     EXPECT_EQ(r.code, 2);
@@ -235,6 +247,33 @@ nlohmann::json ReadJson(const fs::path& p) {
     return nlohmann::json::parse(in);
 }
 void WriteJson(const fs::path& p, const nlohmann::json& j) { std::ofstream(p) << j.dump(2); }
+using nlohmann::json;
+void EditJson(const fs::path& p, const std::function<void(json&)>& edit) {
+    auto j = ReadJson(p);
+    edit(j);
+    WriteJson(p, j);
+}
+// Replaces the first `from` in the file's text (for what a JSON writer would not write).
+void ReplaceText(const fs::path& p, const std::string& from, const std::string& to) {
+    std::ifstream in(p);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto at = text.find(from);
+    if (at == std::string::npos) throw std::runtime_error(p.string() + " has no " + from);
+    text.replace(at, from.size(), to);
+    std::ofstream(p) << text;
+}
+fs::path FirstLevel(const fs::path& copy);
+// Edits the first object of `kind` in the first level.
+void EditObject(const fs::path& copy, const std::string& kind, const std::function<void(json&)>& edit) {
+    EditJson(FirstLevel(copy), [&](json& j) {
+        for (auto& o : j["objects"])
+            if (o["kind"] == kind) {
+                edit(o);
+                return;
+            }
+        throw std::runtime_error("the first level has no " + kind);
+    });
+}
 fs::path FirstLevel(const fs::path& copy) {
     std::vector<fs::path> files;
     for (auto& e : fs::directory_iterator(copy / "levels")) files.push_back(e.path());
@@ -302,6 +341,85 @@ INSTANTIATE_TEST_SUITE_P(
                      j["PlayerController"] = "fast";
                      WriteJson(c / "tuning.json", j);
                  },
-                 "PlayerController"}));
+                 "PlayerController"},
+        Breakage{"tuning of an unknown version",
+                 [](const fs::path& c) { EditJson(c / "tuning.json", [](json& j) { j["version"] = 2; }); },
+                 "tuning.json: field 'version': is 2, this game reads version 1"},
+        Breakage{"tuning without a version",
+                 [](const fs::path& c) { EditJson(c / "tuning.json", [](json& j) { j.erase("version"); }); },
+                 "tuning.json: field 'version': missing"},
+        Breakage{"gate type past the known three",
+                 [](const fs::path& c) { EditObject(c, "Gate", [](json& o) { o["type"] = 3; }); },
+                 "(Gate 'RateUp'): field 'type': 3 is outside 0 .. 2"},
+        Breakage{"moving gate type below zero",
+                 [](const fs::path& c) {
+                     for (auto& e : fs::directory_iterator(c / "levels")) {
+                         auto j = ReadJson(e.path());
+                         for (auto& o : j["objects"])
+                             if (o["kind"] == "MovingGate") o["type"] = -1;
+                         WriteJson(e.path(), j);
+                     }
+                 },
+                 "(MovingGate"},
+        Breakage{"level length that is not a number",
+                 [](const fs::path& c) { EditJson(FirstLevel(c), [](json& j) { j["length"] = "abc"; }); },
+                 "01-first-steps.json: field 'length': expected a number"},
+        Breakage{"level length that disagrees with the track",
+                 [](const fs::path& c) { EditJson(FirstLevel(c), [](json& j) { j["length"] = 250; }); },
+                 "field 'length': 250.000000 disagrees with the track, whose Ground ends at z 210.000000"},
+        Breakage{"level without a length",
+                 [](const fs::path& c) { EditJson(FirstLevel(c), [](json& j) { j.erase("length"); }); },
+                 "field 'length': missing"},
+        Breakage{"floor size of zero",
+                 [](const fs::path& c) {
+                     EditJson(c / "tuning.json", [](json& j) { j["MergeManager"]["floorSize"] = {40, 0, 40}; });
+                 },
+                 "tuning.json: MergeManager: field 'floorSize': component 1 is 0; a size must be above 0"},
+        Breakage{"negative gate width",
+                 [](const fs::path& c) { EditJson(c / "tuning.json", [](json& j) { j["Gate"]["width"] = -2.8; }); },
+                 "Gate: field 'width': -2.8 is a size and must be above 0"},
+        Breakage{"duplicate key in a level object",
+                 [](const fs::path& c) {
+                     ReplaceText(FirstLevel(c), "\"kind\": \"Money\",", "\"kind\": \"Money\", \"kind\": \"Bonus\",");
+                 },
+                 "01-first-steps.json: objects[3]: field 'kind': given twice"},
+        Breakage{"duplicate key in a tuning section",
+                 [](const fs::path& c) { ReplaceText(c / "tuning.json", "\"income\": 5,", "\"income\": 5, \"income\": 500,"); },
+                 "tuning.json: LevelManager: field 'income': given twice"},
+        Breakage{"duplicate top-level key",
+                 [](const fs::path& c) { ReplaceText(FirstLevel(c), "\"version\": 1,", "\"version\": 1, \"version\": 1,"); },
+                 "01-first-steps.json: field 'version': given twice"},
+        Breakage{"bad bytes in a kind",
+                 [](const fs::path& c) { EditObject(c, "Bonus", [](json& o) { o["kind"] = "Bo\nnus\u0001"; }); },
+                 "unknown object kind 'Bo\\nnus\\x01'"},
+        Breakage{"bytes that are not UTF-8",
+                 [](const fs::path& c) { ReplaceText(FirstLevel(c), "\"First steps\"", "\"First \xff steps\""); },
+                 "not valid JSON"},
+        Breakage{"nesting past the limit",
+                 [](const fs::path& c) {
+                     ReplaceText(FirstLevel(c), "\"version\": 1,",
+                                 "\"deep\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"version\": 1,");
+                 },
+                 "01-first-steps.json: deep"},
+        Breakage{"a gun part piece without a colour",
+                 [](const fs::path& c) {
+                     EditJson(c / "tuning.json", [](json& j) { j["GunPart"]["kinds"]["magazine"]["pieces"][1].erase("color"); });
+                 },
+                 "field 'color': missing"},
+        Breakage{"more objects than a level holds",
+                 [](const fs::path& c) {
+                     EditJson(FirstLevel(c), [](json& j) {
+                         while (j["objects"].size() <= 500) j["objects"].push_back({{"kind", "Friend"}, {"position", {3, 0, 20}}});
+                     });
+                 },
+                 "field 'objects': the level has 501 objects; a level holds at most 500"},
+        Breakage{"more colliders than a level holds",
+                 [](const fs::path& c) {
+                     EditJson(FirstLevel(c), [](json& j) {
+                         for (int i = 0; i < 19; ++i)
+                             j["objects"].push_back({{"kind", "Platform"}, {"position", {2.4, 0, 180}}, {"count", 6}, {"money", 12}});
+                     });
+                 },
+                 "colliders; a level holds at most 500"}));
 
 }  // namespace
