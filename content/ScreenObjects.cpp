@@ -112,7 +112,6 @@ pf::GameObject& MakeCover(pf::Scene& scene, const std::string& name, pf::GameObj
 struct MarkRows {
     std::array<std::vector<pf::GameObject*>, 4> rows;  // sight, magazine, suppressor, grip
     pf::UiText* label = nullptr;
-    pf::UiRect* card = nullptr;
 };
 
 // The card of level marks in the top left corner: "Lv.N" over four rows of five pips, each
@@ -125,7 +124,6 @@ MarkRows MakeMarks(pf::Scene& scene, const std::string& prefix, const std::strin
                                   At(Vec2(0.0f), Vec2(0.0f), Vec2(40.0f, kTopMargin), cardSize),
                                   look.Color("marksCardColor"), 28.0f);
     MarkRows marks;
-    marks.card = card.gameObject().GetComponent<pf::UiRect>();
     marks.label = &MakeText(scene, labelName, card.gameObject(),
                             At(Vec2(0.0f), Vec2(0.0f), Vec2(kInset, 24.0f), Vec2(cardSize.x - 2.0f * kInset, 64.0f)),
                             "Lv.0", 64.0f, text, pf::UiText::Align::Left);
@@ -153,23 +151,21 @@ MarkRows MakeMarks(pf::Scene& scene, const std::string& prefix, const std::strin
 
 TextLook ReadTextLook(const DataReader& look) { return {look.Color("textColor"), look.Color("textOutline")}; }
 
-// Below the level card, over the table's far edge and clear of the gun's stand, a card with
-// the stats the next run starts with: a caption and its value on each line.
-void BuildRunStats(GameRefs& refs, pf::GameObject& screen, const pf::UiRect& levelCard, const DataReader& look,
-                   const TextLook& text) {
+// Below the level card, over the table's far edge, a card with the stats the next run starts
+// with: a caption and its value on each line. It is placed at a share of the screen's height,
+// as the world seen through the merge camera is: between the foot of the gun's stand and the
+// cases in the board's far row, on short phones and tall ones.
+void BuildRunStats(GameRefs& refs, pf::GameObject& screen, const DataReader& look, const TextLook& text) {
     pf::Scene& scene = *refs.scene;
     Ui_Merge& ui = *refs.uiMerge;
     constexpr float kInset = 20.0f, kLine = kLabelSize, kStep = 80.0f, kPad = 9.0f;
     // The caption column holds RANGE at full size, the value column a two-digit range.
     constexpr float kCaptionWidth = 340.0f, kValueWidth = 250.0f;
-    // Clear of the foot of the gun's stand, which stands just right of the level card, and
-    // of the cases in the board's far row below.
-    constexpr float kBelowCard = 64.0f;
+    constexpr float kMiddleAt = 0.341f;  // of the screen's height, from the top
     const Vec2 size(2.0f * kInset + kCaptionWidth + kValueWidth, 2.0f * kPad + kStep + kLine);
-    pf::UiImage& card = MakeImage(
-        scene, "RunStats", screen,
-        At(Vec2(0.0f), Vec2(0.0f), levelCard.offset + Vec2(0.0f, levelCard.size.y + kBelowCard), size),
-        look.Color("runStatsCardColor"), 28.0f);
+    pf::UiImage& card = MakeImage(scene, "RunStats", screen,
+                                  At(Vec2(0.0f, kMiddleAt), Vec2(0.0f, 0.5f), Vec2(40.0f, 0.0f), size),
+                                  look.Color("runStatsCardColor"), 28.0f);
     const TextLook caption{look.Color("runStatsCaptionColor"), text.outline};
     const std::array<std::pair<const char*, const char*>, 2> lines{
         {{"runRateLabel", "RunFireRate"}, {"runRangeLabel", "RunFireRange"}}};
@@ -206,7 +202,7 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
     ui.supressorLevelUIObjects = marks.rows[2];
     ui.gripLevelUIObjects = marks.rows[3];
     ui.gunLevelText = marks.label;
-    BuildRunStats(refs, screen, *marks.card, look, text);
+    BuildRunStats(refs, screen, look, text);
 
     // The bottom bar, from the bottom up: Battle, Inventory, then the two purchases.
     pf::GameObject& bar = MakeRect(scene, "BottomBar", screen, Fill());
