@@ -233,18 +233,19 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
     ui.inventoryButton = &inventory.gameObject();
 
     const Vec2 buySize(488.0f, 220.0f);
+    const float buyLift = kBottomMargin + 378.0f;  // from the screen's bottom edge
     const Place labelPlace = At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 34.0f), Vec2(460.0f, kLabelSize));
     const Place pricePlace = At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 128.0f), Vec2(460.0f, 64.0f));
 
     pf::UiButton& buyCase = MakeButton(scene, "BuyCaseButton", bar,
-                                       At(bottom, Vec2(1.0f, 1.0f), Vec2(-12.0f, -kBottomMargin - 378.0f), buySize),
+                                       At(bottom, Vec2(1.0f, 1.0f), Vec2(-12.0f, -buyLift), buySize),
                                        look.Color("buyCaseColor"));
     MakeText(scene, "BuyCaseLabel", buyCase.gameObject(), labelPlace, look.String("buyCaseLabel"), kLabelSize, text);
     ui.costText = &MakeText(scene, "CostText", buyCase.gameObject(), pricePlace, "$0", 64.0f, text);
     ui.buyButtonCloseImage = &MakeCover(scene, "BuyCaseCover", buyCase.gameObject(), cover, lock);
 
     pf::UiButton& buyGun = MakeButton(scene, "BuyGunButton", bar,
-                                      At(bottom, Vec2(0.0f, 1.0f), Vec2(12.0f, -kBottomMargin - 378.0f), buySize),
+                                      At(bottom, Vec2(0.0f, 1.0f), Vec2(12.0f, -buyLift), buySize),
                                       look.Color("buyGunColor"));
     MakeText(scene, "BuyGunLabel", buyGun.gameObject(), labelPlace, look.String("buyGunLabel"), kLabelSize, text);
     ui.buyGunCostText = &MakeText(scene, "BuyGunCostText", buyGun.gameObject(), pricePlace, "$0", 64.0f, text);
@@ -289,12 +290,13 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
     // The lessons' lines stand just above the purchase buttons, over the board's near row:
     // the cases of the first lessons stand in the far row, and the hands glide from there.
     const std::array<const char*, 4> textKeys{"buyText", "openCaseText", "battleText", "mergeText"};
-    constexpr float kTextLine = 64.0f, kTextStep = 84.0f, kAboveBar = kBottomMargin + 378.0f + 220.0f + 8.0f;
+    constexpr float kTextLine = 64.0f, kTextStep = 84.0f;
+    const float aboveBar = buyLift + buySize.y + 8.0f;
     for (std::size_t i = 0; i < textKeys.size(); ++i) {
         const std::vector<std::string> lines = tutorialLook.Strings(textKeys[i]);
         if (lines.empty() || lines.size() > 2) tutorialLook.Fail(textKeys[i], "needs one or two lines");
         pf::GameObject& holder = MakeRect(scene, "TutorialText" + std::to_string(i), screen,
-                                          At(bottom, Vec2(0.5f, 1.0f), Vec2(0.0f, -kAboveBar),
+                                          At(bottom, Vec2(0.5f, 1.0f), Vec2(0.0f, -aboveBar),
                                              Vec2(1000.0f, kTextLine + kTextStep)));
         for (std::size_t line = 0; line < lines.size(); ++line) {
             // From the bottom up, so that a single line sits right above the buttons.

@@ -27,7 +27,7 @@ public:
     std::vector<pf::GameObject*> gripLevelUIObjects;
     pf::UiText* gunLevelText = nullptr;
     pf::GameObject* inventoryButton = nullptr;
-    // On the level card: the stats the next run starts with, the last part's gains
+    // Under the level card: the stats the next run starts with, the last part's gains
     // included, as volleys per second and the metres a bullet flies.
     pf::UiText* runFireRateText = nullptr;
     pf::UiText* runFireRangeText = nullptr;
