@@ -36,7 +36,7 @@ const std::vector<std::string>& AutomationUiNames() {
         "TutorialPanel", "BattleButtonBlock", "BattleButtonGrey", "TutorialPointer0", "TutorialPointer1",
         "TutorialPointer2", "TutorialPointer3", "TutorialPointer4", "TutorialText0", "TutorialText1", "TutorialText2",
         "TutorialText3", "Ui_Menu", "Ui_Merge", "Ui_Inventory", "Ui_Game", "Ui_EndGame",
-        "SaveNotice", "MuteButton", "HapticsButton", "PauseCard"};
+        "SaveNotice", "MuteButton", "HapticsButton", "PauseCard", "RunFireRateText", "RunFireRangeText"};
     return names;
 }
 

@@ -152,6 +152,39 @@ MarkRows MakeMarks(pf::Scene& scene, const std::string& prefix, const std::strin
 
 TextLook ReadTextLook(const DataReader& look) { return {look.Color("textColor"), look.Color("textOutline")}; }
 
+// Below the level card, over the table's far edge, a card with the stats the next run starts
+// with: a caption and its value on each line. It is placed at a share of the screen's height,
+// as the world seen through the merge camera is: between the foot of the gun's stand and the
+// cases in the board's far row, on short phones and tall ones.
+void BuildRunStats(GameRefs& refs, pf::GameObject& screen, const DataReader& look, const TextLook& text) {
+    pf::Scene& scene = *refs.scene;
+    Ui_Merge& ui = *refs.uiMerge;
+    constexpr float kInset = 20.0f, kLine = kLabelSize, kStep = 80.0f, kPad = 9.0f;
+    // The caption column holds RANGE at full size, the value column a two-digit range.
+    constexpr float kCaptionWidth = 340.0f, kValueWidth = 250.0f;
+    constexpr float kMiddleAt = 0.341f;  // of the screen's height, from the top
+    const Vec2 size(2.0f * kInset + kCaptionWidth + kValueWidth, 2.0f * kPad + kStep + kLine);
+    pf::UiImage& card = MakeImage(scene, "RunStats", screen,
+                                  At(Vec2(0.0f, kMiddleAt), Vec2(0.0f, 0.5f), Vec2(40.0f, 0.0f), size),
+                                  look.Color("runStatsCardColor"), 28.0f);
+    const TextLook caption{look.Color("runStatsCaptionColor"), text.outline};
+    const std::array<std::pair<const char*, const char*>, 2> lines{
+        {{"runRateLabel", "RunFireRate"}, {"runRangeLabel", "RunFireRange"}}};
+    std::array<pf::UiText*, 2> values{};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const float y = kPad + kStep * static_cast<float>(i);
+        MakeText(scene, std::string(lines[i].second) + "Label", card.gameObject(),
+                 At(Vec2(0.0f), Vec2(0.0f), Vec2(kInset, y), Vec2(kCaptionWidth, kLine)), look.String(lines[i].first),
+                 kLine, caption, pf::UiText::Align::Left);
+        values[i] = &MakeText(scene, std::string(lines[i].second) + "Text", card.gameObject(),
+                              At(Vec2(0.0f), Vec2(0.0f), Vec2(kInset + kCaptionWidth, y), Vec2(kValueWidth, kLine)), "",
+                              kLine, text, pf::UiText::Align::Left);
+    }
+    ui.runFireRateText = values[0];
+    ui.runFireRangeText = values[1];
+    ui.bulletSpeed = refs.tuning->Object("Bullet").Float("speed", 0.1f, 500.0f);
+}
+
 void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& tutorial) {
     pf::Scene& scene = *refs.scene;
     const DataReader look = refs.tuning->Object("Ui_Merge");
@@ -170,6 +203,7 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
     ui.supressorLevelUIObjects = marks.rows[2];
     ui.gripLevelUIObjects = marks.rows[3];
     ui.gunLevelText = marks.label;
+    BuildRunStats(refs, screen, look, text);
 
     // The bottom bar, from the bottom up: Battle, Inventory, then the two purchases.
     pf::GameObject& bar = MakeRect(scene, "BottomBar", screen, Fill());
@@ -200,18 +234,19 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
     ui.inventoryButton = &inventory.gameObject();
 
     const Vec2 buySize(488.0f, 220.0f);
+    const float buyLift = kBottomMargin + 378.0f;  // from the screen's bottom edge
     const Place labelPlace = At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 34.0f), Vec2(460.0f, kLabelSize));
     const Place pricePlace = At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 128.0f), Vec2(460.0f, 64.0f));
 
     pf::UiButton& buyCase = MakeButton(scene, "BuyCaseButton", bar,
-                                       At(bottom, Vec2(1.0f, 1.0f), Vec2(-12.0f, -kBottomMargin - 378.0f), buySize),
+                                       At(bottom, Vec2(1.0f, 1.0f), Vec2(-12.0f, -buyLift), buySize),
                                        look.Color("buyCaseColor"));
     MakeText(scene, "BuyCaseLabel", buyCase.gameObject(), labelPlace, look.String("buyCaseLabel"), kLabelSize, text);
     ui.costText = &MakeText(scene, "CostText", buyCase.gameObject(), pricePlace, "$0", 64.0f, text);
     ui.buyButtonCloseImage = &MakeCover(scene, "BuyCaseCover", buyCase.gameObject(), cover, lock);
 
     pf::UiButton& buyGun = MakeButton(scene, "BuyGunButton", bar,
-                                      At(bottom, Vec2(0.0f, 1.0f), Vec2(12.0f, -kBottomMargin - 378.0f), buySize),
+                                      At(bottom, Vec2(0.0f, 1.0f), Vec2(12.0f, -buyLift), buySize),
                                       look.Color("buyGunColor"));
     MakeText(scene, "BuyGunLabel", buyGun.gameObject(), labelPlace, look.String("buyGunLabel"), kLabelSize, text);
     ui.buyGunCostText = &MakeText(scene, "BuyGunCostText", buyGun.gameObject(), pricePlace, "$0", 64.0f, text);
@@ -253,17 +288,24 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
         hand.gameObject().SetActive(false);
         tutorial.tutorialObjects.push_back(&hand.gameObject());
     }
+    // The lessons' lines stand just above the purchase buttons, over the board's near row:
+    // the cases of the first lessons stand in the far row, and the hands glide from there.
     const std::array<const char*, 4> textKeys{"buyText", "openCaseText", "battleText", "mergeText"};
+    constexpr float kTextLine = 64.0f, kTextStep = 84.0f;
+    const float aboveBar = buyLift + buySize.y + 8.0f;
     for (std::size_t i = 0; i < textKeys.size(); ++i) {
         const std::vector<std::string> lines = tutorialLook.Strings(textKeys[i]);
         if (lines.empty() || lines.size() > 2) tutorialLook.Fail(textKeys[i], "needs one or two lines");
         pf::GameObject& holder = MakeRect(scene, "TutorialText" + std::to_string(i), screen,
-                                          At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 580.0f),
-                                             Vec2(1000.0f, 180.0f)));
-        for (std::size_t line = 0; line < lines.size(); ++line)
+                                          At(bottom, Vec2(0.5f, 1.0f), Vec2(0.0f, -aboveBar),
+                                             Vec2(1000.0f, kTextLine + kTextStep)));
+        for (std::size_t line = 0; line < lines.size(); ++line) {
+            // From the bottom up, so that a single line sits right above the buttons.
+            const float fromBottom = kTextStep * static_cast<float>(lines.size() - 1 - line);
             MakeText(scene, "TutorialText" + std::to_string(i) + "Line" + std::to_string(line), holder,
-                     At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 10.0f + 90.0f * line), Vec2(1000.0f, 64.0f)),
-                     lines[line], 64.0f, tutorialText);
+                     At(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -fromBottom), Vec2(1000.0f, kTextLine)),
+                     lines[line], kTextLine, tutorialText);
+        }
         holder.SetActive(false);
         tutorial.tutorialTextObjects.push_back(&holder);
     }

@@ -338,4 +338,27 @@ TEST_F(EndToEnd, EveryLevelEndsWithoutSteeringAndSteeringEarnsMore) {
     EXPECT_GT(steeredGold, stillGold * 5 / 4);
 }
 
+
+// The early economy: the first run pays for a case at the second visit even when the runner
+// never steers, and for two when it steers. (The first visit spends its 50 gold on the
+// lesson's case, so the second visit starts with what the run paid.)
+TEST_F(EndToEnd, TheFirstRunPaysForTheSecondVisitsCases) {
+    for (bool steer : {false, true}) {
+        SCOPED_TRACE(steer ? "steered" : "not steered");
+        GameApp app(OptionsFor(steer ? "steered" : "still"), content_, log_, nullptr);
+        AutoPlayer player(app);
+        player.SetSteering(steer);
+        std::ostringstream out;
+        std::string error;
+        ASSERT_TRUE(player.Play(1, out, error)) << error;
+        ASSERT_EQ(player.reports().size(), 1u);
+        const PlayerProgress& record = SaveLoad::I->playerProgress;
+        ASSERT_EQ(record.mergeItemCost, 55) << "one case bought on the first visit";
+        const int cases = steer ? 2 : 1;
+        int need = 0;
+        for (int i = 0, price = record.mergeItemCost; i < cases; ++i, price += 5) need += price;
+        EXPECT_GE(player.reports()[0].runGold, need) << cases << " case(s) on the second visit\n" << out.str();
+    }
+}
+
 }  // namespace
