@@ -333,4 +333,24 @@ TEST_F(AudioOut, APauseIsSilentAndStopsTheGameUntilATap) {
     EXPECT_TRUE(std::any_of(shots.begin(), shots.end(), [&](int f) { return f > to; }));
 }
 
+TEST_F(AudioOut, AnUnwritableFileIsOneMessageAndTheSaveIsKept) {
+    const std::string before = [&] {
+        std::ifstream f(dir / "data" / "store.json");
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }();
+    std::ofstream(dir / "one.script") << "frames 3\n";
+    const std::string cmd = std::string(ARMORY_BINARY) + " --headless --data-dir " + (dir / "data").string() +
+                            " --script " + (dir / "one.script").string() + " --audio-out " +
+                            (dir / "no-such-folder" / "x.wav").string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string output;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) output.append(buf.data(), n);
+    const int status = pclose(p);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(output, "armory-run: cannot write the audio file '" + (dir / "no-such-folder" / "x.wav").string() + "'\n");
+    std::ifstream f(dir / "data" / "store.json");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()), before);
+}
+
 }  // namespace
