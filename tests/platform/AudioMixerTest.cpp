@@ -74,7 +74,11 @@ TEST_P(VoiceCapTest, ANewVoiceBeyondACapTakesTheOldestsPlace) {
     const CapCase& c = GetParam();
     pf::AudioMixer m({kRate, c.mixerVoices, 1.0f, 0.9f});
     const int s = m.AddSound(Constant(0.01f, kRate), c.soundVoices);
-    for (int i = 0; i < c.plays; ++i) m.Play(s);
+    float out = 0.0f;
+    for (int i = 0; i < c.plays; ++i) {
+        m.Play(s);
+        m.Mix(&out, 1);
+    }
     EXPECT_EQ(m.activeVoices(), c.expectedVoices);
     EXPECT_EQ(m.stolenVoices(), c.plays - c.expectedVoices);
 }
@@ -89,12 +93,27 @@ TEST(AudioMixerTest, AFullMixerGivesUpItsOldestVoiceNotTheNewOne) {
     const int low = m.AddSound(Constant(0.1f, 1000), 4);
     const int mid = m.AddSound(Constant(0.2f, 1000), 4);
     const int high = m.AddSound(Constant(0.4f, 1000), 4);
+    float out = 0.0f;
     m.Play(low);
+    m.Mix(&out, 1);
     m.Play(mid);
     m.Play(high);
-    float out = 0.0f;
     m.Mix(&out, 1);
     EXPECT_FLOAT_EQ(out, 0.2f + 0.4f);
+}
+
+TEST(AudioMixerTest, CopiesStartedTogetherSoundAsOneAtTheLoudestGain) {
+    pf::AudioMixer m({kRate, 8, 1.0f, 0.9f});
+    const int s = m.AddSound(Constant(0.1f, 100), 4);
+    m.Play(s, 0.5f);
+    m.Play(s, 2.0f);
+    m.Play(s, 1.0f);
+    EXPECT_EQ(m.activeVoices(), 1);
+    float out = 0.0f;
+    m.Mix(&out, 1);
+    EXPECT_FLOAT_EQ(out, 0.2f);
+    m.Play(s);  // once the first has begun, a new copy is a voice of its own
+    EXPECT_EQ(m.activeVoices(), 2);
 }
 
 TEST(AudioMixerTest, TheLimiterLeavesQuietSamplesAloneAndNeverReachesFullScale) {
