@@ -6,6 +6,7 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "runner/EnemyController.h"
+#include "runner/RunEffects.h"
 
 void Barrel::OnEnable() { SetCountText(); }
 
@@ -38,6 +39,7 @@ void Barrel::ExplodeBarrel() {
     for (pf::MeshRenderer* trim : trimRenderers) trim->SetEnabled(false);
     StartSequence(ExplosionEffect());
     explosionParticle->Play();
+    if (RunEffects::I) RunEffects::I->BarrelBlast();
 }
 
 pf::Sequence Barrel::ExplosionEffect() {

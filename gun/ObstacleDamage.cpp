@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "runner/RunEffects.h"
+
 namespace {
 constexpr std::int64_t kMin = std::numeric_limits<int>::min();
 constexpr std::int64_t kMax = std::numeric_limits<int>::max();
@@ -28,6 +30,7 @@ bool LowerCount(int& count, int damage, pf::TextLabel& label) {
     if (next > kMax) next = kMax;
     count = static_cast<int>(next);
     ShowCount(count, label);
+    if (RunEffects::I) RunEffects::I->PopCount(label);
     return count <= 0;
 }
 
