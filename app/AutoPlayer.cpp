@@ -265,7 +265,14 @@ void AutoPlayer::EquipBestGun() {
         Click("NextGunButton");
         Frames(5);
     }
-    Click("EquipGunButton");
+    LeaveInventory();
+}
+
+// EQUIP when it is on (the shown gun differs from the one the player came with), else BACK.
+void AutoPlayer::LeaveInventory() {
+    pf::GameObject* equip = host_.scene().Find("EquipGunButton");
+    auto* button = equip ? equip->GetComponent<pf::UiButton>() : nullptr;
+    Click(button && button->interactable ? "EquipGunButton" : "InventoryBackButton");
     Frames(10);
 }
 
@@ -553,10 +560,7 @@ bool AutoPlayer::Play(int levels, std::ostream& out, std::string& error) {
             Click("NextLevelButton");
             Frames(20);
         }
-        if (GameManager::I->currentGamePhase == GamePhase::Inventory) {
-            Click("EquipGunButton");
-            Frames(10);
-        }
+        if (GameManager::I->currentGamePhase == GamePhase::Inventory) LeaveInventory();
         const long long startFrames = frames_;
         const std::int64_t level = ShownLevel();
         if (!Armory(error)) return false;

@@ -56,6 +56,7 @@ private:
     bool ArmoryStep(int& caseBudget);
     bool FollowTutorial();
     void EquipBestGun();
+    void LeaveInventory();
     bool Run(std::string& error);
     void EndScreen();
 

@@ -75,3 +75,5 @@ void LinkRunnerObjects(GameRefs& refs);
 void LinkGunObjects(GameRefs& refs);
 void LinkArmoryObjects(GameRefs& refs);
 void LinkScreenObjects(GameRefs& refs);
+// The run's feedback effects (content/EffectObjects.cpp), once everything else is linked.
+void BuildEffectObjects(GameRefs& refs);
