@@ -91,7 +91,7 @@ Figure AddFigure(pf::Scene& scene, pf::GameObject& root, const DataReader& look)
 struct MoneyLook {
     pf::Color bill, coin;
     Vec3 billSize;
-    float coinDiameter, spinSeconds, hoverHeight, triggerRadius, solidRadius, mass;
+    float coinDiameter, spinSeconds, hoverHeight, triggerRadius, solidRadius, mass, thrownMass, thrownDrag;
 
     static MoneyLook Read(const DataReader& tuning) {
         DataReader t = tuning.Object("Money");
@@ -103,7 +103,9 @@ struct MoneyLook {
                 t.Float("hoverHeight", 0.0f, 10.0f),
                 t.Float("triggerRadius", 0.05f, 5.0f),
                 t.Float("solidRadius", 0.05f, 5.0f),
-                t.Float("mass", 0.01f, 1000.0f)};
+                t.Float("mass", 0.01f, 1000.0f),
+                t.Float("thrownMass", 0.01f, 1000.0f),
+                t.Float("thrownDrag", 0.0f, 20.0f)};
     }
 };
 
@@ -377,12 +379,14 @@ void BuildGround(GameRefs& refs) {
 
 // ---------------------------------------------------------------------------- templates
 
-pf::Prefab MakeThrownMoneyPrefab(const DataReader& tuning) {
-    const MoneyLook look = MoneyLook::Read(tuning);
-    return [look](pf::Scene& scene, pf::Transform* parent) -> pf::GameObject& {
+namespace {
+
+pf::Prefab MoneyBodyPrefab(const MoneyLook& look, float mass, float drag) {
+    return [look, mass, drag](pf::Scene& scene, pf::Transform* parent) -> pf::GameObject& {
         pf::GameObject& root = scene.CreateObject("Money", parent);
         auto& body = root.AddComponent<pf::Rigidbody>();
-        body.mass = look.mass;
+        body.mass = mass;
+        body.drag = drag;
         body.freezeRotation = true;
         auto& solid = root.AddComponent<pf::Collider>();
         solid.shape = pf::ColliderShape::Sphere;
@@ -391,6 +395,18 @@ pf::Prefab MakeThrownMoneyPrefab(const DataReader& tuning) {
         money.collidersList.insert(money.collidersList.begin(), &solid);
         return root;
     };
+}
+
+}  // namespace
+
+pf::Prefab MakeThrownMoneyPrefab(const DataReader& tuning) {
+    const MoneyLook look = MoneyLook::Read(tuning);
+    return MoneyBodyPrefab(look, look.thrownMass, look.thrownDrag);
+}
+
+pf::Prefab MakeLooseMoneyPrefab(const DataReader& tuning) {
+    const MoneyLook look = MoneyLook::Read(tuning);
+    return MoneyBodyPrefab(look, look.mass, 0.0f);
 }
 
 pf::Prefab MakeGroundPiecePrefab(const DataReader& tuning) {
