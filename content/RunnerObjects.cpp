@@ -86,6 +86,19 @@ Figure AddFigure(pf::Scene& scene, pf::GameObject& root, const DataReader& look)
     return {&body, &headMesh};
 }
 
+// The enemy's hit volume: the one collider bullets and blasts meet, a trigger capsule on the
+// enemy's root (where its EnemyController hears the contact) from its feet up to hitHeight,
+// hitRadius round, so that it covers the body and the head whatever the figure is built of.
+// The figure's meshes carry no colliders of their own.
+pf::Collider& AddEnemyHitVolume(pf::GameObject& root, const DataReader& look) {
+    auto& hit = AddTrigger(root, pf::ColliderShape::Capsule);
+    hit.radius = look.Float("hitRadius", 0.05f, 5.0f);
+    hit.height = look.Float("hitHeight", 0.1f, 10.0f);
+    if (hit.height < 2.0f * hit.radius) look.Fail("hitHeight", "must be at least twice hitRadius (a capsule)");
+    hit.center = Vec3(0.0f, hit.height * 0.5f, 0.0f);
+    return hit;
+}
+
 // ---------------------------------------------------------------------------- money
 
 struct MoneyLook {
@@ -483,10 +496,7 @@ void AddRunnerKinds(LevelKindTable& table) {
             pf::GameObject& root = Placed(o, ctx, "Enemy");
             root.SetTag("Enemy");
             auto& anim = root.AddComponent<pf::Animator>();
-            auto& coll = AddTrigger(root, pf::ColliderShape::Capsule);
-            coll.radius = t.Float("colliderRadius", 0.05f, 5.0f);
-            coll.height = t.Float("colliderHeight", 0.1f, 10.0f);
-            coll.center = Vec3(0.0f, coll.height * 0.5f, 0.0f);
+            pf::Collider& coll = AddEnemyHitVolume(root, t);
             Figure figure = AddFigure(ctx.scene, root, t);
             auto& fx = Child(ctx.scene, "DeathParticle", &root.transform(), Vec3(0.0f, coll.height * 0.5f, 0.0f));
 
