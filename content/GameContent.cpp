@@ -128,6 +128,7 @@ void BuildGameScene(pf::Scene& scene, const GameContent& content) {
     LinkGunObjects(refs);
     LinkArmoryObjects(refs);
     LinkScreenObjects(refs);
+    BuildPhysicsRules(refs);
     for (std::size_t i = 0; i < content.levels.size(); ++i)
         refs.levelManager->runnerLevels.push_back(MakeLevelPrefab(content, i));
 }
