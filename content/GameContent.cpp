@@ -180,6 +180,7 @@ void BuildGameScene(pf::Scene& scene, const GameContent& content) {
     LinkArmoryObjects(refs);
     LinkScreenObjects(refs);
     BuildEffectObjects(refs);
+    BuildPhysicsRules(refs);
     for (std::size_t i = 0; i < content.levels.size(); ++i)
         refs.levelManager->runnerLevels.push_back(MakeLevelPrefab(content, i));
 }
