@@ -324,7 +324,6 @@ void BuildCameraRig(GameRefs& refs) {
     auto& mergePos = scene.CreateObject("MergePos");
     mergePos.transform().SetPosition(t.Vec3("mergeAnchorPosition"));
     mergePos.transform().SetEulerAngles(t.Vec3("mergeAnchorEuler"));
-    t.Vec3("armoryTableCenter");  // read by the armory's builder; checked here with the anchor
 
     // The camera starts on the merge anchor: the title screen shows the armory behind it.
     auto& cameraObj = Child(scene, "MainCamera", &mergePos.transform());

@@ -10,8 +10,9 @@ find_file(ARMORY_FONT_FILE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/d
 
 # The web backends: the canvas and its input, IndexedDB, and the renderer shared with the
 # desktop.
-file(GLOB WEB_BACKEND_SOURCES CONFIGURE_DEPENDS platform/backends/Web*.cpp platform/backends/Gl*.cpp)
-add_library(armory_web_backends STATIC ${WEB_BACKEND_SOURCES})
+add_library(armory_web_backends STATIC
+  platform/backends/WebAudio.cpp platform/backends/WebStorage.cpp platform/backends/WebWindow.cpp
+  platform/backends/GlRenderer.cpp platform/backends/GlText.cpp)
 target_link_libraries(armory_web_backends PUBLIC armory_platform)
 
 set(ARMORY_WEB_OUTPUT "${CMAKE_BINARY_DIR}/web" CACHE PATH "Where the page is written")

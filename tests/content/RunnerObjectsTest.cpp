@@ -137,9 +137,8 @@ TEST(RunnerScene, HandsOverTheCharacterTheGunHolderAndTheCamera) {
     ASSERT_NE(w.refs.groundRoot, nullptr);
     EXPECT_NE(w.refs.player->LightHapticFeedback, w.refs.player->MediumHapticFeedback);
 
-    // The merge anchor looks down at the armory table's top, 1 above its foot point.
-    DataReader cam = w.tuning.Object("CameraController");
-    const pf::Vec3 table = cam.Vec3("armoryTableCenter") + pf::Vec3(0.0f, 1.0f, 0.0f);
+    // The merge anchor looks down at the middle of the armory table's top.
+    const pf::Vec3 table = w.tuning.Object("MergeManager").Vec3("boardCentre");
     const pf::Vec3 toTable = glm::normalize(table - w.refs.cameraRig->mergePos->position());
     EXPECT_GT(glm::dot(toTable, w.refs.cameraRig->mergePos->forward()), 0.999f);
 }
