@@ -61,7 +61,7 @@ pf::StoreWriterFactory TracedWhenAsked(const pf::StoreWriterFactory& writer, pf:
     };
 }
 
-constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr float kFrameSeconds = 1.0f / kFramesPerSecond;
 
 }  // namespace
 

@@ -10,10 +10,13 @@
 #include "platform/Input.h"
 #include "platform/Scene.h"
 
+// Frames a host runs per second of game time: each RunFrame advances 1/60 s.
+constexpr int kFramesPerSecond = 60;
+
 class GameHost {
 public:
     virtual ~GameHost() = default;
-    // Advances one frame of 1/60 s with this input (and draws it when there is a window).
+    // Advances one frame (1 / kFramesPerSecond s) with this input (and draws it when there is a window).
     virtual void RunFrame(const pf::InputState& input) = 0;
     virtual pf::Scene& scene() = 0;
     virtual nlohmann::json Dump() = 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/ScriptInput.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -235,7 +236,7 @@ namespace {
 
 class Runner {
 public:
-    explicit Runner(GameHost& host) : host_(host) {}
+    explicit Runner(GameHost& host) : host_(host), input_(host) {}
 
     bool Run(const std::vector<ScriptCommand>& commands, std::string& error) {
         for (const auto& c : commands) {
@@ -258,108 +259,49 @@ public:
 private:
     using Verb = ScriptCommand::Verb;
 
-    void Frame(bool down, bool up, const std::string& key = {}) {
-        pf::InputState in;
-        in.screenWidth = host_.screenWidth();
-        in.screenHeight = host_.screenHeight();
-        in.pointerDown = down;
-        in.pointerUp = up;
-        in.pointerHeld = held_;
-        in.pointerPosition = position_;
-        in.appVisible = focused_;
-        if (!key.empty()) in.keysDown.insert(key);
-        host_.RunFrame(in);
-    }
-
     bool Resolve(const ScriptPoint& p, pf::Vec2& out, std::string& why) {
-        const float w = static_cast<float>(host_.screenWidth()), h = static_cast<float>(host_.screenHeight());
         if (p.name.empty()) {
-            out = {p.x * w, p.y * h};
+            out = {p.x * static_cast<float>(host_.screenWidth()), p.y * static_cast<float>(host_.screenHeight())};
             return true;
         }
-        pf::GameObject* obj = host_.scene().Find(p.name);
-        if (!obj) {
-            why = "no object named '" + pf::Printable(p.name, 80) + "'";
-            return false;
-        }
-        pf::Camera* cam = host_.scene().mainCamera();
-        if (!cam) {
-            why = "there is no camera to see '" + pf::Printable(p.name, 80) + "' through";
-            return false;
-        }
-        pf::Vec3 s = cam->WorldToScreenPoint(obj->transform().position(), host_.screenWidth(), host_.screenHeight());
-        if (s.z <= 0) {
-            why = "'" + pf::Printable(p.name, 80) + "' is behind the camera";
-            return false;
-        }
-        out = {s.x, s.y};
-        return true;
+        return input_.ScreenPointOf(p.name, out, why);
     }
 
     bool RunOne(const ScriptCommand& c, std::string& why) {
+        pf::Vec2 at, to;
         switch (c.verb) {
             case Verb::Frames:
-                for (int i = 0; i < c.count; ++i) Frame(false, false);
+                input_.Frames(c.count);
                 return true;
-            case Verb::Wait: {
-                int n = static_cast<int>(std::ceil(c.seconds * 60.0f - 1e-3f));
-                for (int i = 0; i < n; ++i) Frame(false, false);
+            case Verb::Wait:
+                input_.Frames(static_cast<int>(std::ceil(c.seconds * static_cast<float>(kFramesPerSecond) - 1e-3f)));
                 return true;
-            }
             case Verb::Press:
-                if (!Resolve(c.p, position_, why)) return false;
-                held_ = true;
-                Frame(true, false);
+                if (!Resolve(c.p, at, why)) return false;
+                input_.Press(at);
                 return true;
             case Verb::Move:
-                if (!Resolve(c.p, position_, why)) return false;
-                Frame(false, false);
+                if (!Resolve(c.p, at, why)) return false;
+                input_.Move(at);
                 return true;
             case Verb::Release:
-                held_ = false;
-                Frame(false, true);
+                input_.Release();
                 return true;
             case Verb::Tap:
-                if (!Resolve(c.p, position_, why)) return false;
-                return Tap();
-            case Verb::Drag: {
-                pf::Vec2 from, to;
-                if (!Resolve(c.p, from, why) || !Resolve(c.q, to, why)) return false;
-                position_ = from;
-                held_ = true;
-                Frame(true, false);
-                for (int i = 1; i <= c.count; ++i) {
-                    position_ = from + (to - from) * (static_cast<float>(i) / static_cast<float>(c.count));
-                    Frame(false, false);
-                }
-                held_ = false;
-                Frame(false, true);
+                if (!Resolve(c.p, at, why)) return false;
+                input_.Tap(at);
                 return true;
-            }
-            case Verb::Click: {
-                pf::GameObject* obj = host_.scene().Find(c.word);
-                if (!obj) {
-                    why = "no UI element named '" + pf::Printable(c.word, 80) + "'";
-                    return false;
-                }
-                auto* rect = obj->GetComponent<pf::UiRect>();
-                if (!rect) {
-                    why = "'" + pf::Printable(c.word, 80) + "' is not a UI element";
-                    return false;
-                }
-                if (!rect->Visible()) {
-                    why = "'" + pf::Printable(c.word, 80) + "' is not on screen";
-                    return false;
-                }
-                position_ = rect->Rect(host_.screenWidth(), host_.screenHeight()).center();
-                return Tap();
-            }
+            case Verb::Drag:
+                if (!Resolve(c.p, at, why) || !Resolve(c.q, to, why)) return false;
+                input_.Drag(at, to, c.count);
+                return true;
+            case Verb::Click:
+                return input_.Click(c.word, why);
             case Verb::Key:
-                Frame(false, false, c.word);
+                input_.Key(c.word);
                 return true;
             case Verb::Focus:
-                focused_ = c.count == 1;
-                Frame(false, false);
+                input_.Focus(c.count == 1);
                 return true;
             case Verb::Dump: {
                 const std::string text =
@@ -398,18 +340,8 @@ private:
         return true;
     }
 
-    bool Tap() {
-        held_ = true;
-        Frame(true, false);
-        held_ = false;
-        Frame(false, true);
-        return true;
-    }
-
     GameHost& host_;
-    bool held_ = false;
-    bool focused_ = true;
-    pf::Vec2 position_{0.0f};
+    ScriptInput input_;
 };
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/AutoPlayer.h"
+#include "player/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/ScriptDriver.h"

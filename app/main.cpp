@@ -5,7 +5,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/AutoPlayer.h"
+#include "player/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/ScriptDriver.h"

@@ -149,10 +149,11 @@ void GunManager::SetGunRunnerPosition() {
 
 // ---- Parts from cases
 
+int GunManager::PartKind(int partCount) { return ((partCount % 4) + 4) % 4; }
+
 void GunManager::SetPartList(int level) {
     Gun& gun = *currentGun;
-    // The counter picks the kind: sight, magazine, suppressor, grip, in turn.
-    switch (((gun.gunPartCount % 4) + 4) % 4) {
+    switch (PartKind(gun.gunPartCount)) {
         case 0: SetNewGunPart(gun.gunSightParts, level); gun.sightLevel = level + 1; break;
         case 1: SetNewGunPart(gun.gunMagazineParts, level); gun.magzineLevel = level + 1; break;
         case 2: SetNewGunPart(gun.gunSupressorParts, level); gun.supressorLevel = level + 1; break;

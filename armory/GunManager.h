@@ -42,7 +42,10 @@ public:
     void BuyNewGun();
     void SetGunsOnStart();
 
-    // Parts from cases.
+    // Parts from cases. The kind of part an opening yields follows the part counter:
+    // 0 sight, 1 magazine, 2 suppressor, 3 grip, in turn (a negative counter, as a
+    // damaged record may hold, counts on the same way).
+    static int PartKind(int partCount);
     void SetPartList(int level);
     void SetNewGunPart(std::vector<pf::GameObject*>& list, int index);
     pf::Sequence PartMove();

@@ -172,11 +172,12 @@ void MergeManager::OpenChest() {
 }
 
 void MergeManager::CheckItemLevel() {
-    const Gun& gun = *GunManager::I->currentGun;
-    const int level = HeldItem()->mergeIndex;
-    // Open when the gun can still gain: the level is not below its lowest part level.
-    canOpen = level >= gun.sightLevel || level >= gun.magzineLevel || level >= gun.supressorLevel ||
-              level >= gun.gripLevel;
+    canOpen = CanOpen(*GunManager::I->currentGun, HeldItem()->mergeIndex);
+}
+
+bool MergeManager::CanOpen(const Gun& gun, int caseLevel) {
+    return caseLevel >= gun.sightLevel || caseLevel >= gun.magzineLevel || caseLevel >= gun.supressorLevel ||
+           caseLevel >= gun.gripLevel;
 }
 
 void MergeManager::CheckGrid() {

@@ -17,6 +17,7 @@
 #include "platform/Physics.h"
 #include "platform/Render.h"
 
+class Gun;
 class MergeItem;
 
 class MergeManager : public pf::Component {
@@ -53,6 +54,9 @@ public:
     // The buy-case cover of the merge screen is shown exactly when gold < price.
     void CheckBuyCost();
     void OpenChest();
+    // A case opens when the gun can still gain from it: its level is not below the gun's
+    // lowest part level.
+    static bool CanOpen(const Gun& gun, int caseLevel);
     void CheckItemLevel();
     void DragAndMove();
     void SelectMergeItem();

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "bench/Figures.h"
-#include "app/AutoPlayer.h"
+#include "player/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/GameHost.h"

@@ -47,6 +47,15 @@ void Gun::OnOnGamePhaseChange(GamePhase phase) {
     }
 }
 
+int Gun::PartLevel(int kind) const {
+    switch (kind) {
+        case 0: return sightLevel;
+        case 1: return magzineLevel;
+        case 2: return supressorLevel;
+        default: return gripLevel;
+    }
+}
+
 void Gun::LoadGunLevels() {
     const pf::Vec4 levels = SaveLoad::I->playerProgress.gunLevelsList[static_cast<std::size_t>(gunIndex)];
     sightLevel = RoundLevel(levels.x);

@@ -40,6 +40,9 @@ public:
     float currentFireRange = 0.0f;
     float runnerYPos = 0.0f;
 
+    // The level of one kind of part: 0 sight, 1 magazine, 2 suppressor, 3 grip.
+    int PartLevel(int kind) const;
+
     void OnOnGamePhaseChange(GamePhase phase);
     void LoadGunLevels();
     void LoadGunValuesAfterGunPart();

@@ -21,6 +21,9 @@ class Gun;
 
 class PlayerController : public pf::Component {
 public:
+    // How long isGate holds after an accepted gate: further gates are passed through.
+    static constexpr float kGateLockSeconds = 1.5f;
+
     bool isTouch = false;       // pointer held; nothing reads it
     bool hitObstacle = false;   // not used
     bool isGate = false;        // gate lock: 1.5 s after an accepted gate

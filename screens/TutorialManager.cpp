@@ -9,11 +9,6 @@
 TutorialManager* TutorialManager::I = nullptr;
 
 namespace {
-constexpr int kBuy = 0;
-constexpr int kOpenCase = 1;
-constexpr int kBattle = 2;
-constexpr int kMerge = 3;
-constexpr int kEquip = 4;
 constexpr int kNoText = -1;
 }  // namespace
 

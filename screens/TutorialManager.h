@@ -14,6 +14,9 @@ class TutorialManager : public pf::Component {
 public:
     static TutorialManager* I;
 
+    // The tutorials, as they index the lists below.
+    static constexpr int kBuy = 0, kOpenCase = 1, kBattle = 2, kMerge = 3, kEquip = 4;
+
     // Pointers by tutorial: 0 buy, 1 open case, 2 battle, 3 merge, 4 equip.
     std::vector<pf::GameObject*> tutorialObjects;
     // Texts by tutorial: 0 buy, 1 open case, 2 battle, 3 merge (equip has none).

@@ -18,7 +18,7 @@ target_link_libraries(armory_web_backends PUBLIC armory_platform)
 set(ARMORY_WEB_OUTPUT "${CMAKE_BINARY_DIR}/web" CACHE PATH "Where the page is written")
 set(ARMORY_WEB_DIR "${ARMORY_WEB_OUTPUT}")
 add_executable(armory-web app/WebMain.cpp)
-target_link_libraries(armory-web PRIVATE armory_app armory_web_backends)
+target_link_libraries(armory-web PRIVATE armory_player armory_web_backends)
 target_compile_definitions(armory-web PRIVATE ARMORY_FONT_PATH="/data/fonts/DejaVuSans-Bold.ttf")
 set_target_properties(armory-web PROPERTIES OUTPUT_NAME armory-run SUFFIX ".js"
                       RUNTIME_OUTPUT_DIRECTORY "${ARMORY_WEB_DIR}")

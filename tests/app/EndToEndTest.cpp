@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AutoPlayer.h"
+#include "player/AutoPlayer.h"
 #include "app/GameApp.h"
 #include "armory/MergeItem.h"
 #include "armory/MergeManager.h"

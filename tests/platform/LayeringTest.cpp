@@ -73,7 +73,7 @@ TEST_P(Layering, NoIncludeCrossesTheLine) {
     for (const auto& v : Violations(GetParam())) ADD_FAILURE() << v;
 }
 
-const std::vector<const char*> kGameFolders = {"flow/", "runner/", "gun/", "armory/", "screens/", "content/", "app/"};
+const std::vector<const char*> kGameFolders = {"flow/", "runner/", "gun/", "armory/", "screens/", "content/", "app/", "player/"};
 const std::vector<const char*> kLibraries = {"SDL", "GL/", "epoxy/", "bullet/", "btBullet", "LinearMath/",
                                              "BulletCollision/", "BulletDynamics/"};
 
@@ -81,12 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, Layering,
     ::testing::Values(
         Rule{"the engine layer includes no game, content or program header", {"platform"}, kGameFolders},
-        Rule{"the game and its content include no SDL, GL or Bullet header",
-             {"flow", "runner", "gun", "armory", "screens", "content"},
+        Rule{"the game, its content and the built-in player include no SDL, GL or Bullet header",
+             {"flow", "runner", "gun", "armory", "screens", "content", "player"},
              kLibraries},
         Rule{"the engine layer's core headers include no SDL, GL or Bullet header", {"platform"}, kLibraries, true},
-        Rule{"the game includes no program header",
+        Rule{"the game includes no program or built-in player header",
              {"flow", "runner", "gun", "armory", "screens", "content"},
-             {"app/"}}));
+             {"app/", "player/"}}));
 
 }  // namespace

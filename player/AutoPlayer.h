@@ -9,26 +9,25 @@
 // money, the bonus and the numbered obstacles it can shoot down in time, and away from red
 // gates and platforms that would knock it back. On the end screen it buys income first and
 // fire rate when gold is plentiful, then presses Next Level.
+//
+// Here: the level loop and the moves (through the script driver's ScriptInput). The armory's
+// and the end screen's choices are in ArmoryChoices, the run's steering in Steering.
 
 #include <cstdint>
 #include <ostream>
-#include <set>
 #include <string>
-#include <typeinfo>
-#include <utility>
 #include <vector>
 
 #include "app/GameHost.h"
-#include "platform/GameObject.h"
+#include "app/ScriptInput.h"
 #include "platform/Math.h"
+#include "player/Steering.h"
 
-class Barrel;
 class MergeItem;
-class Platform;
 
 class AutoPlayer {
 public:
-    explicit AutoPlayer(GameHost& host) : host_(host) {}
+    explicit AutoPlayer(GameHost& host, const SteeringWeights& weights = {}) : host_(host), input_(host), steering_(weights) {}
 
     // What one played level came to (also the printed line).
     struct LevelReport {
@@ -50,7 +49,7 @@ public:
     void SetSteering(bool steer) { steer_ = steer; }
 
     // Game seconds spent so far.
-    float gameSeconds() const { return static_cast<float>(frames_) / 60.0f; }
+    float gameSeconds() const { return static_cast<float>(input_.frames()) / kFramesPerSecond; }
     const std::vector<LevelReport>& reports() const { return reports_; }
 
 private:
@@ -62,49 +61,21 @@ private:
     bool FollowTutorial();
     void EquipBestGun();
     void LeaveInventory();
+    bool MergeSomePair(bool anyLevel);
+    bool OpenCase(MergeItem& item);
     bool Run(std::string& error);
     void EndScreen();
 
-    // Armory helpers.
-    std::vector<MergeItem*> CasesInSlots() const;
-    bool CaseLyingOpen() const;  // an opened case still waits on the platform for its part
-    bool MergeSomePair(bool anyLevel);
-    bool OpenCase(MergeItem& item);
-    // Levels the part that the next opening replaces would rise by (negative: it would fall);
-    // the lowest int when the board would refuse to open the case.
-    int PartLevelGained(const MergeItem& item) const;
-
-    // Steering.
-    float SteeringTarget();
-
-    // Input helpers; each runs frames.
-    void Frames(int n);
+    // Input, through the script driver's helpers; each runs frames.
+    void Frames(int n) { input_.Frames(n); }
     bool Click(const std::string& uiName);
     bool Visible(const std::string& uiName);
     void Drag(const pf::Vec3& fromWorld, const pf::Vec3& toWorld, int frames = 12);
-    pf::Vec2 ToScreen(const pf::Vec3& world) const;
-    void Frame(bool down, bool held, bool up, const pf::Vec2& position);
 
     GameHost& host_;
-    long long frames_ = 0;
-    float bulletSpeed_ = 0.0f;   // learnt from the first bullet seen
-    float bulletRadius_ = 0.2f;  // likewise
-    float lastTarget_ = 0.0f;
+    ScriptInput input_;
+    Steering steering_;
     bool steer_ = true;
-    std::set<const void*> givenUp_;  // platforms this run will not shoot down in time
-    long long gateLockFrame_ = 0;    // frame at which the gate lock last closed
+    long long gateLockFrame_ = 0;  // frame at which the gate lock last closed
     std::vector<LevelReport> reports_;
-    // Working lists of SteeringTarget.
-    struct Weight {
-        float x, dz, half, touch, shoot;
-    };
-    std::vector<Weight> weights_;
-    std::vector<const Platform*> platforms_;
-    std::vector<const Barrel*> barrels_;
-    std::vector<pf::Vec3> enemies_;
-    std::vector<pf::Transform*> stack_;
-    // The steering's kinds of component, by exact class.
-    enum class Kind { Other, Gate, Money, Platform, Safe, Barrel, Enemy };
-    Kind KindOf(const std::type_info& type);
-    std::vector<std::pair<const std::type_info*, Kind>> kinds_;
 };
