@@ -32,15 +32,13 @@
 #include "screens/Ui_Inventory.h"
 #include "screens/Ui_Merge.h"
 
+#include "support/Fakes.h"
+#include "support/FrameDriver.h"
+
 namespace boardworld {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test_support::kFrame;
 constexpr int kLevels = 5;
-
-inline pf::StoreFileOps NoDiskWrites() {
-    return {[](const std::string&, const std::string&) { return true; }, [](const std::string&) { return true; },
-            [](const std::string&, const std::string&) { return true; }, [](const std::string&) { return true; }};
-}
 
 // A record whose tutorials are all done, so that no tutorial step gets in the way.
 inline PlayerProgress QuietRecord() {
@@ -55,7 +53,7 @@ public:
     explicit World(const PlayerProgress& record = QuietRecord())
         : tuningJson_(DataReader::LoadFile(std::string(ARMORY_SOURCE_DIR) + "/data/tuning.json")),
           tuning_(tuningJson_, "tuning.json"),
-          store_("/tmp/armory-board-tests/store.json", &log_, NoDiskWrites()),
+          store_("/tmp/armory-board-tests/store.json", &log_, test_support::NoDiskFiles()),
           scene(pf::Services{&store_, nullptr, &log_}) {
         log_.SetEchoToStderr(false);
         store_.Set("PlayerSave", ProgressToJson(record));
@@ -64,14 +62,15 @@ public:
     }
 
     // ---- time
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.Frame(kFrame);
-    }
+    void Frames(int n) { driver.Frames(n); }
 
     // ---- the pointer, in screen pixels
-    void Press(pf::Vec2 at) { Step(at, true, true, false); }
-    void Move(pf::Vec2 at) { Step(at, false, true, false); }
-    void Release(pf::Vec2 at) { Step(at, false, false, true); }
+    void Press(pf::Vec2 at) { driver.Press(at); }
+    void Move(pf::Vec2 at) { driver.Move(at); }
+    void Release(pf::Vec2 at) {
+        driver.input().pointerPosition = at;
+        driver.Release();
+    }
     // Press on `from`, slide to `to` in a few frames, let go there.
     void Drag(pf::Vec2 from, pf::Vec2 to, int steps = 4) {
         Press(from);
@@ -81,7 +80,7 @@ public:
 
     // Where a world point shows on screen.
     pf::Vec2 Screen(const pf::Vec3& world) const {
-        const pf::Vec3 p = camera->WorldToScreenPoint(world, input_.screenWidth, input_.screenHeight);
+        const pf::Vec3 p = camera->WorldToScreenPoint(world, driver.input().screenWidth, driver.input().screenHeight);
         return pf::Vec2(p.x, p.y);
     }
     // The middle of a case's body, where a finger would press it.
@@ -92,7 +91,7 @@ public:
     pf::Vec2 AtPlatform() const { return Screen(platform->transform().position()); }
     // Where the ray through a screen point meets the plane of the table top.
     pf::Vec3 OnTableTop(pf::Vec2 pixel) const {
-        const pf::Ray ray = camera->ScreenPointToRay(pixel, input_.screenWidth, input_.screenHeight);
+        const pf::Ray ray = camera->ScreenPointToRay(pixel, driver.input().screenWidth, driver.input().screenHeight);
         const float t = (tableTopY - ray.origin.y) / ray.direction.y;
         return ray.origin + ray.direction * t;
     }
@@ -144,10 +143,10 @@ private:
     DataReader tuning_;
     pf::Log log_;
     pf::KeyValueStore store_;
-    pf::InputState input_;
 
 public:
     pf::Scene scene;
+    test_support::FrameDriver driver{&scene};
     GameManager* game = nullptr;
     Ui_Merge* merge = nullptr;
     TutorialManager* tutorial = nullptr;
@@ -161,17 +160,6 @@ public:
     const pf::Log& log() const { return log_; }
 
 private:
-    void Step(pf::Vec2 at, bool down, bool held, bool up) {
-        input_.pointerPosition = at;
-        input_.pointerDown = down;
-        input_.pointerHeld = held;
-        input_.pointerUp = up;
-        scene.SetInput(input_);
-        scene.Frame(kFrame);
-        input_.pointerDown = input_.pointerUp = false;
-        scene.SetInput(input_);
-    }
-
     pf::GameObject& Object(const std::string& name, pf::Transform* parent = nullptr, bool active = true) {
         pf::GameObject& o = scene.CreateObject(name, parent);
         o.SetActive(active);

@@ -23,41 +23,14 @@
 #include "platform/Ui.h"
 #include "screens/UiBase.h"
 #include "screens/UiManager.h"
+#include "support/Fakes.h"
+#include "support/FrameDriver.h"
 
 namespace flowtest {
 
-constexpr float kDt = 1.0f / 60.0f;
-
-class RecordingSdk : public pf::PublisherSdk {
-public:
-    explicit RecordingSdk(std::vector<std::string>& events) : events_(events) {}
-    void SetReadyListener(std::function<void()> listener) override {
-        events_.push_back("listener");
-        ready = std::move(listener);
-    }
-    void Initialize() override { events_.push_back("initialize"); }
-    void LevelStarted(std::int64_t level) override { events_.push_back("started " + std::to_string(level)); }
-    void LevelCompleted(std::int64_t level) override { events_.push_back("completed " + std::to_string(level)); }
-    void LevelFailed(std::int64_t level) override { events_.push_back("failed " + std::to_string(level)); }
-
-    std::function<void()> ready;
-
-private:
-    std::vector<std::string>& events_;
-};
-
-// Store file steps that write nothing and note each flush as "save".
-inline pf::StoreFileOps NotingFileOps(std::vector<std::string>& events) {
-    return pf::StoreFileOps{
-        [&events](const std::string&, const std::string&) {
-            events.push_back("save");
-            return true;
-        },
-        [](const std::string&) { return true; },
-        [](const std::string&, const std::string&) { return true; },
-        [](const std::string&) { return true; },
-    };
-}
+constexpr float kDt = test_support::kFrame;
+using test_support::NotingFileOps;
+using test_support::RecordingSdk;
 
 // A store path where no file exists, so each store starts empty.
 inline std::string FreshStorePath() {
@@ -122,6 +95,7 @@ public:
         Frame();
     }
 
+    // Frames with whatever input the test has given the scene.
     void Frame(int count = 1) {
         for (int i = 0; i < count; ++i) scene.Frame(kDt);
     }
@@ -130,23 +104,14 @@ public:
         const float until = scene.time() + seconds;
         while (scene.time() < until) scene.Frame(kDt);
     }
-    void Tap() {
-        pf::InputState in;
-        in.pointerDown = in.pointerHeld = true;
-        scene.SetInput(in);
-        scene.Frame(kDt);
-        pf::InputState up;
-        up.pointerUp = true;
-        scene.SetInput(up);
-        scene.Frame(kDt);
-        scene.SetInput(pf::InputState{});
-    }
+    void Tap() { driver.Tap(pf::Vec2(0.0f)); }
 
     PlayerProgress& record() { return saveLoad->playerProgress; }
     std::string stored() const { return s.store.Get("PlayerSave"); }
 
     Services& s;
     pf::Scene scene;
+    test_support::FrameDriver driver{&scene};
     GameManager* gameManager = nullptr;
     SaveLoad* saveLoad = nullptr;
     UiManager* ui = nullptr;

@@ -33,9 +33,12 @@
 #include "screens/Ui_Inventory.h"
 #include "screens/Ui_Merge.h"
 
+#include "support/Fakes.h"
+#include "support/FrameDriver.h"
+
 namespace gunworld {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test_support::kFrame;
 constexpr int kLevels = 5;
 
 // Base stats of the three guns.
@@ -47,11 +50,6 @@ constexpr float kBulletSpeed = 20.0f;
 constexpr int kDefaultCapacity = 4;
 constexpr int kMaxCapacity = 64;
 
-inline pf::StoreFileOps NoDiskWrites() {
-    return {[](const std::string&, const std::string&) { return true; }, [](const std::string&) { return true; },
-            [](const std::string&, const std::string&) { return true; }, [](const std::string&) { return true; }};
-}
-
 // The five part models of one kind, the part at index L being the part of level L + 1.
 struct PartKind {
     std::vector<pf::GameObject*> models;
@@ -62,7 +60,7 @@ struct PartKind {
 class World {
 public:
     explicit World(const PlayerProgress& record = FirstRunProgress())
-        : store_("/tmp/armory-gun-tests/store.json", &log_, NoDiskWrites()), scene(pf::Services{&store_, nullptr, &log_}) {
+        : store_("/tmp/armory-gun-tests/store.json", &log_, test_support::NoDiskFiles()), scene(pf::Services{&store_, nullptr, &log_}) {
         log_.SetEchoToStderr(false);
         store_.Set("PlayerSave", ProgressToJson(record));
         scene.Build([&] { BuildAll(); });

@@ -25,9 +25,11 @@
 #include "platform/Scene.h"
 #include "runner/EnemyController.h"
 
+#include "support/FrameDriver.h"
+
 namespace obstacles {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using test_support::kFrame;
 constexpr float kBulletSpeed = 20.0f;  // 0.4 units per physics step
 constexpr float kBulletRadius = 0.1f;
 constexpr float kShotHeight = 1.0f;    // bullets fly 1 above the ground

@@ -11,6 +11,7 @@
 
 #include "platform/Physics.h"
 #include "platform/Scene.h"
+#include "support/FrameDriver.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_P(TriggerDelivery, ASpentColliderReachesNoFurtherTarget) {
     shape.radius = 0.2f;
     shape.isTrigger = true;
 
-    for (int i = 0; i < 5; ++i) scene.Frame(1.0f / 60.0f);
+    for (int i = 0; i < 5; ++i) scene.Frame(test_support::kFrame);
     EXPECT_EQ(hits.size(), 1u) << "the bullet was spent by the first target it reached";
 }
 
@@ -80,7 +81,7 @@ TEST_P(TriggerDelivery, BothSidesOfOnePairHearItWhateverTheFirstSideDoes) {
         s.hits = &hits;
         s.deactivateOther = GetParam().deactivateObject;
     }
-    for (int i = 0; i < 5; ++i) scene.Frame(1.0f / 60.0f);
+    for (int i = 0; i < 5; ++i) scene.Frame(test_support::kFrame);
     std::sort(hits.begin(), hits.end());
     EXPECT_EQ(hits, (std::vector<std::string>{"gate", "runner"}));
 }

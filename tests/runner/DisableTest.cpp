@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/Scene.h"
+#include "support/FrameDriver.h"
 #include "runner/Disable.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kDt = test_support::kFrame;
 
 void Wait(pf::Scene& scene, float seconds) {
     const float until = scene.time() + seconds - 1e-4f;

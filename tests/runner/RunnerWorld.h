@@ -16,6 +16,7 @@
 #include "content/GameRefs.h"
 #include "content/LevelKinds.h"
 #include "content/RunnerPrefabs.h"
+#include "support/FrameDriver.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
@@ -38,7 +39,7 @@ struct ContactAccess : pf::Component {
 
 class RunnerWorld {
 public:
-    static constexpr float kDt = 1.0f / 60.0f;
+    static constexpr float kDt = test_support::kFrame;
     static constexpr float kDropEffectDelay = 10.0f;  // long, so a played drop stays visible
 
     nlohmann::json tuningJson = DataReader::LoadFile(ARMORY_SOURCE_DIR "/data/tuning.json");

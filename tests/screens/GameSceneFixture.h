@@ -16,22 +16,12 @@
 #include "platform/Sdk.h"
 #include "platform/Store.h"
 #include "platform/Ui.h"
+#include "support/Fakes.h"
+#include "support/FrameDriver.h"
 
 namespace screens_test {
 
-class QuietSdk : public pf::PublisherSdk {
-public:
-    void SetReadyListener(std::function<void()>) override {}
-    void Initialize() override {}
-    void LevelStarted(std::int64_t) override {}
-    void LevelCompleted(std::int64_t) override {}
-    void LevelFailed(std::int64_t) override {}
-};
-
-inline pf::StoreFileOps NoFiles() {
-    return {[](const std::string&, const std::string&) { return true; }, [](const std::string&) { return true; },
-            [](const std::string&, const std::string&) { return true; }, [](const std::string&) { return true; }};
-}
+using test_support::QuietSdk;
 
 // The game's own tuning with one plain runner level of the tests' own, so that the screens
 // are tested whatever levels the game ships.
@@ -42,9 +32,9 @@ inline const GameContent& Content() {
 
 class GameSceneTest : public ::testing::Test {
 protected:
-    static constexpr float kFrame = 1.0f / 60.0f;
+    static constexpr float kFrame = test_support::kFrame;
 
-    GameSceneTest() : store_("/nonexistent-armory-screens-test/store.json", &log_, NoFiles()) {
+    GameSceneTest() : store_("/nonexistent-armory-screens-test/store.json", &log_, test_support::NoDiskFiles()) {
         log_.SetEchoToStderr(false);
     }
 
@@ -72,14 +62,8 @@ protected:
     PlayerProgress& record() { return SaveLoad::I->playerProgress; }
     GamePhase phase() const { return GameManager::I->currentGamePhase; }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            scene_->SetInput(input_);
-            scene_->Frame(kFrame);
-            input_.pointerDown = input_.pointerUp = false;
-        }
-    }
-    void Wait(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
+    void Frames(int n) { Driver().Frames(n); }
+    void Wait(float seconds) { Driver().Wait(seconds); }
 
     pf::GameObject& Object(const std::string& name) {
         pf::GameObject* object = scene_->Find(name);
@@ -101,35 +85,17 @@ protected:
     }
 
     // The pointer: one frame down, one frame up, as a finger would.
-    void Press(pf::Vec2 at) {
-        input_.pointerDown = input_.pointerHeld = true;
-        input_.pointerPosition = at;
-        Frames(1);
-    }
-    void Move(pf::Vec2 at) {
-        input_.pointerPosition = at;
-        Frames(1);
-    }
-    void Release() {
-        input_.pointerHeld = false;
-        input_.pointerUp = true;
-        Frames(1);
-    }
-    void Tap(pf::Vec2 at) {
-        Press(at);
-        Release();
-    }
+    void Press(pf::Vec2 at) { Driver().Press(at); }
+    void Move(pf::Vec2 at) { Driver().Move(at); }
+    void Release() { Driver().Release(); }
+    void Tap(pf::Vec2 at) { Driver().Tap(at); }
     // Taps the centre of a UI element through the normal hit testing (a blocking cover over
     // it takes the tap). The element must be on screen.
     void Click(const std::string& name) {
         ASSERT_TRUE(Visible(name)) << name << " is not on screen";
         Tap(CentreOf(name));
     }
-    void Drag(pf::Vec2 from, pf::Vec2 to, int steps = 10) {
-        Press(from);
-        for (int i = 1; i <= steps; ++i) Move(from + (to - from) * (static_cast<float>(i) / steps));
-        Release();
-    }
+    void Drag(pf::Vec2 from, pf::Vec2 to, int steps = 10) { Driver().Drag(from, to, steps); }
     // Drags a case from where it stands to where the named world object is seen.
     void DragWorld(const std::string& from, const std::string& to) {
         Drag(ScreenPointOf(Object(from).transform().position()), ScreenPointOf(Object(to).transform().position()));
@@ -141,7 +107,13 @@ protected:
     pf::Log log_;
     pf::KeyValueStore store_;
     QuietSdk sdk_;
-    pf::InputState input_;
+    // The finger on whichever scene is running now (a test may launch its own).
+    test_support::FrameDriver& Driver() {
+        driver_.Use(*scene_);
+        return driver_;
+    }
+    test_support::FrameDriver driver_;
+    pf::InputState& input_ = driver_.input();
     std::unique_ptr<pf::Scene> scene_;
 };
 

@@ -74,7 +74,7 @@ protected:
             inventory->gunLevelText = inventoryMarks.label;
             inventoryObject.transform().SetLocalScale(pf::Vec3(0.0f));
         });
-        scene.Frame(1.0f / 60.0f);
+        scene.Frame(test_support::kFrame);
     }
 
     void ShowOnBoth(const Counts& c) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-using screens_test::NoFiles;
+using test_support::NoDiskFiles;
 
 // What the tutorial objects show: the one pointer and text on (-1: none), the panel, and
 // the Battle button's block and grey look (always switched together).
@@ -39,7 +39,7 @@ struct Shown {
 
 class TutorialManagerTest : public ::testing::Test {
 protected:
-    TutorialManagerTest() : store("/nonexistent-armory-tutorial-test/store.json", &log, NoFiles()) {
+    TutorialManagerTest() : store("/nonexistent-armory-tutorial-test/store.json", &log, NoDiskFiles()) {
         log.SetEchoToStderr(false);
     }
 
@@ -59,7 +59,7 @@ protected:
             tutorial->battleButtonBlock = &Plain("Block");
             tutorial->battleButtonGrey = &Plain("Grey");
         });
-        scene->Frame(1.0f / 60.0f);
+        scene->Frame(test_support::kFrame);
     }
 
     pf::GameObject& Plain(const std::string& name) {
