@@ -83,7 +83,7 @@ TEST_F(BulletPoolTest, ABulletKeepsItsSpeedAndHeading) {
     b->transform().SetEulerAngles(pf::Vec3(0.0f, 270.0f, 0.0f));  // forward is -x, so it flies along +x
     b->BulletMovement();
     w.Wait(0.5f);
-    EXPECT_NEAR(b->transform().position().x, 0.5f * gunworld::kBulletSpeed, 0.5f);
+    EXPECT_NEAR(b->transform().position().x, 0.5f * gunworld::BulletSpeed(), 0.5f);
     EXPECT_NEAR(b->transform().position().y, 5.0f, 1e-3f);
     EXPECT_NEAR(b->transform().position().z, 0.0f, 1e-3f);
 }
@@ -156,7 +156,9 @@ TEST_F(BulletPoolTest, SpawnMoneyThrowsOnePickupAheadUnderTheLevelCopy) {
         EXPECT_NEAR(p.x, 1.0f, 1e-4f);
         EXPECT_NEAR(p.y, 3.5f, 1e-4f);
         EXPECT_NEAR(p.z, 32.0f, 1e-4f);
-        const pf::Vec3 v = money.GetComponent<pf::Rigidbody>()->velocity();  // unit mass
+        // The impulse of the throw: the velocity it gave the game's pickup, times its mass.
+        const pf::Rigidbody& body = *money.GetComponent<pf::Rigidbody>();
+        const pf::Vec3 v = body.velocity() * body.mass;
         EXPECT_NEAR(v.y, 3.0f, 1e-4f);
         EXPECT_NEAR(v.z, 18.0f, 1e-4f);
         sideways.insert(static_cast<int>(std::lround(v.x)));

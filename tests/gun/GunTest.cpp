@@ -278,7 +278,7 @@ TEST_F(GunFiring, BulletsCarryTheWorkingPowerAndFlyOutOfTheMuzzle) {
         // its heading; the recoil now running tilts the muzzle but not the bullet.
         pf::Vec3 heading = gun().firePoints[0]->forward();
         heading.y = 0.0f;
-        const pf::Vec3 along = glm::normalize(heading) * gunworld::kBulletSpeed;
+        const pf::Vec3 along = glm::normalize(heading) * gunworld::BulletSpeed();
         EXPECT_NEAR(b->rb->velocity().x, along.x, 1e-3f);
         EXPECT_NEAR(b->rb->velocity().y, 0.0f, 1e-3f);
         EXPECT_NEAR(b->rb->velocity().z, along.z, 1e-3f);
@@ -301,7 +301,7 @@ TEST_F(GunFiring, VolleysDuringTheKickOfTheOneBeforeStillFlyLevel) {
         if (!b || !root->activeSelf()) continue;
         ++seen;
         EXPECT_NEAR(b->rb->velocity().y, 0.0f, 1e-3f);
-        EXPECT_NEAR(glm::length(b->rb->velocity()), gunworld::kBulletSpeed, 1e-3f);
+        EXPECT_NEAR(glm::length(b->rb->velocity()), gunworld::BulletSpeed(), 1e-3f);
         low = std::min(low, root->transform().position().y);
         high = std::max(high, root->transform().position().y);
     }

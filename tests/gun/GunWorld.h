@@ -34,6 +34,7 @@
 #include "screens/Ui_Merge.h"
 
 #include "support/Fakes.h"
+#include "support/GamePrefabs.h"
 #include "support/FrameDriver.h"
 
 namespace gunworld {
@@ -46,7 +47,8 @@ struct GunStats {
     float fireRate, firePower, fireRange, runnerYPos;
 };
 inline constexpr std::array<GunStats, 3> kStats{{{0.25f, 2.0f, 1.0f, 1.5f}, {0.2f, 3.0f, 1.2f, 1.6f}, {0.15f, 4.0f, 1.4f, 1.7f}}};
-constexpr float kBulletSpeed = 20.0f;
+// The game's bullet (see support/GamePrefabs.h), fired at this speed.
+inline float BulletSpeed() { return test_support::GameBulletSpeed(); }
 constexpr int kDefaultCapacity = 4;
 constexpr int kMaxCapacity = 64;
 
@@ -205,7 +207,7 @@ private:
         merge->inventoryButton = &Object("InventoryButton", m);
         merge->runFireRateText = Text("RunFireRateText", m);
         merge->runFireRangeText = Text("RunFireRangeText", m);
-        merge->bulletSpeed = kBulletSpeed;
+        merge->bulletSpeed = BulletSpeed();
 
         pf::GameObject& inventoryObject = Object("Ui_Inventory", c);
         inventory = &inventoryObject.AddComponent<Ui_Inventory>();
@@ -291,30 +293,8 @@ private:
         pool = &poolObject.AddComponent<BulletPool>();
         pool->defaultCapacity = kDefaultCapacity;
         pool->maxCapacity = kMaxCapacity;
-        pool->bulletPrefab = [](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
-            pf::GameObject& o = s.CreateObject("Bullet", parent);
-            o.SetTag("Bullet");
-            auto& collider = o.AddComponent<pf::Collider>();
-            collider.shape = pf::ColliderShape::Sphere;
-            collider.radius = 0.1f;
-            collider.isTrigger = true;
-            auto& body = o.AddComponent<pf::Rigidbody>();
-            body.useGravity = false;
-            auto& bullet = o.AddComponent<Bullet>();
-            bullet.speed = kBulletSpeed;
-            bullet.rb = &body;
-            return o;
-        };
-        pool->moneyPrefab = [](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
-            pf::GameObject& o = s.CreateObject("Money", parent);
-            o.SetTag("Money");
-            auto& solid = o.AddComponent<pf::Collider>();
-            auto& trigger = o.AddComponent<pf::Collider>();
-            trigger.isTrigger = true;
-            o.AddComponent<pf::Rigidbody>().mass = 1.0f;
-            o.AddComponent<Money>().collidersList = {&solid, &trigger};
-            return o;
-        };
+        pool->bulletPrefab = test_support::GameBulletPrefab();
+        pool->moneyPrefab = test_support::GameMoneyPrefab();
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // A small real scene for the obstacle tests: the record and the level manager, whose runner
-// level template builds whatever a test puts on the track, and the bullet pool with a
-// bullet template like the game's (a tagged trigger sphere on a body without gravity).
+// level template builds whatever a test puts on the track, and the bullet pool with the
+// game's own bullet template (support/GamePrefabs.h).
 // Bullets are fired along +z through the physics world, so hits arrive as the game's do.
 //
 // The obstacles are built by hand, as small as each test needs. Money and pieces have
@@ -26,12 +26,11 @@
 #include "runner/EnemyController.h"
 
 #include "support/FrameDriver.h"
+#include "support/GamePrefabs.h"
 
 namespace obstacles {
 
 using test_support::kFrame;
-constexpr float kBulletSpeed = 20.0f;  // 0.4 units per physics step
-constexpr float kBulletRadius = 0.1f;
 constexpr float kShotHeight = 1.0f;    // bullets fly 1 above the ground
 constexpr float kBlastRadius = 3.0f;
 
@@ -52,20 +51,7 @@ public:
             pool = &poolObject.AddComponent<BulletPool>();
             pool->defaultCapacity = 4;
             pool->maxCapacity = 64;
-            pool->bulletPrefab = [](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
-                pf::GameObject& o = s.CreateObject("Bullet", parent);
-                o.SetTag("Bullet");
-                auto& collider = o.AddComponent<pf::Collider>();
-                collider.shape = pf::ColliderShape::Sphere;
-                collider.radius = kBulletRadius;
-                collider.isTrigger = true;
-                auto& body = o.AddComponent<pf::Rigidbody>();
-                body.useGravity = false;
-                auto& bullet = o.AddComponent<Bullet>();
-                bullet.speed = kBulletSpeed;
-                bullet.rb = &body;
-                return o;
-            };
+            pool->bulletPrefab = test_support::GameBulletPrefab();
         });
         Frames(1);  // everything started, the pool made
     }
