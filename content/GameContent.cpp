@@ -193,18 +193,6 @@ void RegisterGameScenes(pf::Scene& scene, const GameContent& content) {
     scene.RegisterScene(1, [c](pf::Scene& s) { BuildGameScene(s, *c); });
 }
 
-namespace {
-// The check builds scenes that must not touch the player's files.
-class SilentSdk : public pf::PublisherSdk {
-public:
-    void SetReadyListener(std::function<void()>) override {}
-    void Initialize() override {}
-    void LevelStarted(std::int64_t) override {}
-    void LevelCompleted(std::int64_t) override {}
-    void LevelFailed(std::int64_t) override {}
-};
-}  // namespace
-
 void CheckGameContent(const GameContent& content) {
     pf::Log log;
     log.SetEchoToStderr(false);
@@ -215,7 +203,7 @@ void CheckGameContent(const GameContent& content) {
         [](const std::string&) { return true; },
     };
     pf::KeyValueStore store((fs::temp_directory_path() / "armory-run-check" / "store.json").string(), &log, noWrites);
-    SilentSdk sdk;
+    pf::QuietSdk sdk;  // the check's scenes must not touch the player's files
     pf::Scene scene(pf::Services{&store, &sdk, &log});
     RegisterGameScenes(scene, content);
     scene.LoadScene(1);

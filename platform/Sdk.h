@@ -21,6 +21,17 @@ public:
     virtual void LevelFailed(std::int64_t level) = 0;
 };
 
+// Takes every call and does nothing: for scenes built only to be looked at (the content
+// check, tests) that must leave no trace.
+class QuietSdk : public PublisherSdk {
+public:
+    void SetReadyListener(std::function<void()>) override {}
+    void Initialize() override {}
+    void LevelStarted(std::int64_t) override {}
+    void LevelCompleted(std::int64_t) override {}
+    void LevelFailed(std::int64_t) override {}
+};
+
 // {"event":"initialize"}, {"event":"level_started","level":0}, ... one per line, written
 // at each call. The ready listener is called once, right after Initialize. A line that
 // cannot be written is lost, never retried (the calls have no result): the log says so once

@@ -18,14 +18,7 @@ pf::StoreFileOps NoDiskFiles();
 pf::StoreFileOps NotingFileOps(std::vector<std::string>& events);
 
 // A publisher SDK that takes every call and does nothing.
-class QuietSdk : public pf::PublisherSdk {
-public:
-    void SetReadyListener(std::function<void()>) override {}
-    void Initialize() override {}
-    void LevelStarted(std::int64_t) override {}
-    void LevelCompleted(std::int64_t) override {}
-    void LevelFailed(std::int64_t) override {}
-};
+using pf::QuietSdk;
 
 // A publisher SDK that notes each call in `events` ("listener", "initialize",
 // "started N", "completed N", "failed N") and keeps the ready listener, for the test to call.
