@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "player/AutoPlayer.h"
+#include "support/Records.h"
 #include "app/GameApp.h"
 #include "armory/MergeItem.h"
 #include "armory/MergeManager.h"
@@ -314,9 +315,7 @@ TEST_F(EndToEnd, ASecondLaunchGoesOnFromTheSave) {
 // opens, EQUIP stays off on the gun the player came with, and the built-in player leaves by
 // BACK instead of waiting on it for ever.
 TEST_F(EndToEnd, TheBuiltInPlayerLeavesAnInventoryWithNothingToEquip) {
-    PlayerProgress p = FirstRunProgress();
-    p.isTutorialDone = p.buyTutorialDone = p.openCaseTutorialDone = p.mergeTutorialDone = true;
-    p.battleTutorialDone = p.equipTutorialDone = true;
+    PlayerProgress p = test_support::PastTheTutorials();
     p.isGunBoughtList = {true, false, true};
     p.activeGunIndex = 0;
     fs::create_directories(dir_ / "gaps");

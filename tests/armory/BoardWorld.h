@@ -34,6 +34,8 @@
 
 #include "support/Fakes.h"
 #include "support/FrameDriver.h"
+#include "support/SceneParts.h"
+#include "support/Records.h"
 
 namespace boardworld {
 
@@ -41,12 +43,7 @@ using test_support::kFrame;
 constexpr int kLevels = 5;
 
 // A record whose tutorials are all done, so that no tutorial step gets in the way.
-inline PlayerProgress QuietRecord() {
-    PlayerProgress p = FirstRunProgress();
-    p.isTutorialDone = p.buyTutorialDone = p.openCaseTutorialDone = p.mergeTutorialDone = p.battleTutorialDone =
-        p.equipTutorialDone = true;
-    return p;
-}
+inline PlayerProgress QuietRecord() { return test_support::PastTheTutorials(); }
 
 class World {
 public:
@@ -161,18 +158,12 @@ public:
 
 private:
     pf::GameObject& Object(const std::string& name, pf::Transform* parent = nullptr, bool active = true) {
-        pf::GameObject& o = scene.CreateObject(name, parent);
-        o.SetActive(active);
-        return o;
+        return test_support::Object(scene, name, parent, active);
     }
     std::vector<pf::GameObject*> Row(const std::string& name, pf::Transform* parent, int n) {
-        std::vector<pf::GameObject*> row;
-        for (int i = 0; i < n; ++i) row.push_back(&Object(name + std::to_string(i), parent, false));
-        return row;
+        return test_support::Row(scene, name, parent, n);
     }
-    pf::UiText* Text(const std::string& name, pf::Transform* parent) {
-        return &Object(name, parent).AddComponent<pf::UiText>();
-    }
+    pf::UiText* Text(const std::string& name, pf::Transform* parent) { return test_support::Text(scene, name, parent); }
 
     void BuildAll() {
         pf::GameObject& flow = Object("GameManager");

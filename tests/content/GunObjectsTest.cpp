@@ -22,10 +22,7 @@ class GunObjectsTest : public screens_test::GameSceneTest {
 protected:
     void SetUp() override {
         // Past the tutorials, so that nothing blocks the Battle button.
-        PlayerProgress record = FirstRunProgress();
-        record.isTutorialDone = record.buyTutorialDone = record.openCaseTutorialDone = true;
-        record.mergeTutorialDone = record.battleTutorialDone = record.equipTutorialDone = true;
-        StoreProgress(record);
+        StoreProgress(test_support::PastTheTutorials());
         Launch();
     }
     GunManager& manager() { return *GunManager::I; }

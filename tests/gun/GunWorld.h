@@ -36,6 +36,7 @@
 #include "support/Fakes.h"
 #include "support/GamePrefabs.h"
 #include "support/FrameDriver.h"
+#include "support/SceneParts.h"
 
 namespace gunworld {
 
@@ -123,18 +124,12 @@ public:
 
 private:
     pf::GameObject& Object(const std::string& name, pf::Transform* parent = nullptr, bool active = true) {
-        pf::GameObject& o = scene.CreateObject(name, parent);
-        o.SetActive(active);
-        return o;
+        return test_support::Object(scene, name, parent, active);
     }
     std::vector<pf::GameObject*> Row(const std::string& name, pf::Transform* parent, int n) {
-        std::vector<pf::GameObject*> row;
-        for (int i = 0; i < n; ++i) row.push_back(&Object(name + std::to_string(i), parent, false));
-        return row;
+        return test_support::Row(scene, name, parent, n);
     }
-    pf::UiText* Text(const std::string& name, pf::Transform* parent) {
-        return &Object(name, parent).AddComponent<pf::UiText>();
-    }
+    pf::UiText* Text(const std::string& name, pf::Transform* parent) { return test_support::Text(scene, name, parent); }
 
     void BuildAll() {
         pf::GameObject& flow = Object("GameManager");

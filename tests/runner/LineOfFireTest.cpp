@@ -25,10 +25,7 @@ const GameContent& LineOfFireContent() {
 class LineOfFire : public screens_test::GameSceneTest {
 protected:
     void SetUp() override {
-        PlayerProgress record = FirstRunProgress();
-        record.isTutorialDone = record.buyTutorialDone = record.openCaseTutorialDone = true;
-        record.mergeTutorialDone = record.battleTutorialDone = record.equipTutorialDone = true;
-        StoreProgress(record);
+        StoreProgress(test_support::PastTheTutorials());
         scene_ = std::make_unique<pf::Scene>(pf::Services{&store_, &sdk_, &log_});
         RegisterGameScenes(*scene_, LineOfFireContent());
         scene_->LoadScene(1);

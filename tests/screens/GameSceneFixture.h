@@ -18,6 +18,7 @@
 #include "platform/Ui.h"
 #include "support/Fakes.h"
 #include "support/FrameDriver.h"
+#include "support/Records.h"
 
 namespace screens_test {
 

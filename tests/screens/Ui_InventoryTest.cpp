@@ -14,9 +14,7 @@
 namespace {
 
 PlayerProgress Owning(std::initializer_list<int> guns) {
-    PlayerProgress p = FirstRunProgress();
-    p.isTutorialDone = p.buyTutorialDone = p.openCaseTutorialDone = p.mergeTutorialDone = true;
-    p.battleTutorialDone = p.equipTutorialDone = true;
+    PlayerProgress p = test_support::PastTheTutorials();
     for (int g : guns) p.isGunBoughtList[g] = true;
     p.gunLevelsList[0] = pf::Vec4(1, 1, 1, 0);
     p.gunLevelsList[1] = pf::Vec4(2, 0, 5, 1);

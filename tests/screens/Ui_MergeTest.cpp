@@ -13,15 +13,14 @@
 #include "gun/Gun.h"
 #include "screens/Ui_Merge.h"
 #include "GameSceneFixture.h"
+#include "support/Records.h"
 
 namespace {
 
 // A record past every tutorial, so that only the screen itself is at work.
 PlayerProgress Veteran(int gold) {
-    PlayerProgress p = FirstRunProgress();
+    PlayerProgress p = test_support::PastTheTutorials();
     p.gold = gold;
-    p.isTutorialDone = p.buyTutorialDone = p.openCaseTutorialDone = p.mergeTutorialDone = true;
-    p.battleTutorialDone = p.equipTutorialDone = true;
     return p;
 }
 
