@@ -404,12 +404,6 @@ bool KeyValueStore::Flush() {
     return sequence != 0 && health_.lastWritten == sequence;
 }
 
-void KeyValueStore::UseWriter(const StoreWriterFactory& writer) {
-    Wait();
-    writer_.reset();
-    writer_ = writer([this](const std::string& bytes) { return DurableWrite(bytes); });
-}
-
 // ---------------------------------------------------------------------------- the folder lock
 
 FolderLock::~FolderLock() {

@@ -146,9 +146,6 @@ public:
     // file is there but may not survive a crash.
     bool Flush();
 
-    // Replaces the writer (waiting for the old one first).
-    void UseWriter(const StoreWriterFactory& writer);
-
     const std::string& path() const { return path_; }
     const std::string& tempPath() const { return tmp_; }
     const std::map<std::string, std::string>& values() const { return values_; }
