@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/StateDump.h"
 #include "flow/SaveLoad.h"
@@ -59,30 +61,48 @@ pf::StoreWriterFactory TracedWhenAsked(const pf::StoreWriterFactory& writer, pf:
     };
 }
 
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
 }  // namespace
 
 GameApp::GameApp(const Options& options, const GameContent& content, pf::Log& log, std::unique_ptr<pf::Window> window,
                  pf::StoreFileOps storeOps, const pf::StoreWriterFactory& writer)
-    : log_(log), window_(std::move(window)) {
+    : log_(log), audio_(std::make_unique<pf::Audio>(content.sound.mixer)), window_(std::move(window)) {
+    // Sound is made only where someone can hear it: the audio file, or the window's device.
+    // A script runs faster than real time and is heard by no one: it gets no device.
+    const bool wantsDevice = window_ != nullptr && options.audioOut.empty() && options.script.empty();
+    if (!options.audioOut.empty() || wantsDevice) audio_->Load(content.sound.sounds);
+    if (!options.audioOut.empty()) {
+        std::string error;
+        if (!audioOut_.Open(options.audioOut, audio_->sampleRate(), &error)) throw std::runtime_error(error);
+    }
+#ifdef ARMORY_HAS_AUDIO_DEVICE
+    if (wantsDevice) {
+        std::string error;
+        audioDevice_ = pf::OpenAudioDevice(*audio_, &error);
+        if (!audioDevice_) log_.Line("sound: no sound device (" + error + "); playing without sound");
+    }
+    hapticDevice_ = pf::OpenHapticDevice();
+#endif
+    haptics_.SetPatterns(content.sound.haptics);
+    haptics_.SetDevice(hapticDevice_.get());
+
     fs::path dir(options.dataDir);
     store_ = std::make_unique<pf::KeyValueStore>((dir / "store.json").string(), &log_, std::move(storeOps),
                                                  TracedWhenAsked(writer, log_));
     sdk_ = std::make_unique<pf::JsonLinesSdk>((dir / "sdk-events.jsonl").string(), &log_);
-    scene_ = std::make_unique<pf::Scene>(pf::Services{store_.get(), sdk_.get(), &log_}, options.seed);
+    scene_ = std::make_unique<pf::Scene>(pf::Services{store_.get(), sdk_.get(), &log_, audio_.get(), &haptics_}, options.seed);
     RegisterGameScenes(*scene_, content);
     scene_->LoadScene(0);
 }
 
 // The scene goes first (nothing saves after it), then the store, which writes what is
-// pending and stops its writer.
+// pending and stops its writer; then the sound.
 GameApp::~GameApp() {
     scene_.reset();
     store_.reset();
-}
-
-void GameApp::NoteVisibility(const pf::InputState& input) {
-    if (visible_ && !input.appVisible) SaveNow();
-    visible_ = input.appVisible;
+    audioDevice_.reset();
+    if (audioOut_.isOpen() && !audioOut_.Close()) log_.Line("sound: the audio file could not be completed");
 }
 
 void GameApp::RunFrame(const pf::InputState& input) {
@@ -91,20 +111,58 @@ void GameApp::RunFrame(const pf::InputState& input) {
         pf::InputState ignored = input;
         if (!window_->PollEvents(ignored)) quit_ = true;
     }
-    pf::InputState in = input;
+    Advance(input, kFrameSeconds);
+    if (window_) window_->Render(*scene_);
+}
+
+void GameApp::Advance(pf::InputState in, float dt) {
     in.screenWidth = screenWidth();
     in.screenHeight = screenHeight();
-    NoteVisibility(in);
+    if (!in.appVisible && !paused_) Pause();
+    if (paused_) {
+        // The tap that resumes belongs to the pause card, not to the game.
+        if (in.appVisible && in.pointerDown) Resume();
+        WriteAudio(dt);
+        return;
+    }
     scene_->SetInput(in);
-    scene_->Frame(1.0f / 60.0f);
-    if (window_) window_->Render(*scene_);
+    scene_->Frame(dt);
+    WriteAudio(dt);
+}
+
+void GameApp::Pause() {
+    paused_ = true;
+    audio_->SetPaused(true);
+    if (pf::GameObject* card = scene_->Find("PauseCard")) card->SetActive(true);
+    // The player may not come back: the record goes to disk now.
+    SaveNow();
+    log_.Line("pause: the game lost the focus; the record is saved");
+}
+
+void GameApp::Resume() {
+    paused_ = false;
+    audio_->SetPaused(false);
+    if (pf::GameObject* card = scene_->Find("PauseCard")) card->SetActive(false);
+}
+
+void GameApp::WriteAudio(float dt) {
+    if (!audioOut_.isOpen()) return;
+    audioOwed_ += static_cast<double>(dt) * audio_->sampleRate();
+    const auto count = static_cast<std::size_t>(std::floor(audioOwed_));
+    audioOwed_ -= static_cast<double>(count);
+    mixed_.resize(count);
+    audio_->Mix(mixed_.data(), static_cast<int>(count));
+    audioOut_.Write(mixed_.data(), count);
 }
 
 // A dump reads the store's figures: they are settled first, so that a script sees every
 // save it caused as written or failed.
 nlohmann::json GameApp::Dump() {
     store_->Wait();
-    return DumpState(*scene_);
+    nlohmann::json d = DumpState(*scene_);
+    d["paused"] = paused_;
+    d["audio"]["seconds"] = static_cast<double>(audioOut_.samplesWritten()) / audio_->sampleRate();
+    return d;
 }
 
 bool GameApp::Screenshot(const std::string& path, std::string& error) {
@@ -122,13 +180,11 @@ void GameApp::RunInteractive() {
     while (!quit_) {
         input.keysDown.clear();
         if (!window_->PollEvents(input)) break;
-        NoteVisibility(input);
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         dt = std::clamp(dt, 0.0f, 0.1f);
-        scene_->SetInput(input);
-        scene_->Frame(dt);
+        Advance(input, dt);
         window_->Render(*scene_);
         input.pointerDown = false;
         input.pointerUp = false;

@@ -12,10 +12,14 @@
 #include "app/CommandLine.h"
 #include "app/GameHost.h"
 #include "content/GameContent.h"
+#include "platform/Audio.h"
+#include "platform/AudioDevice.h"
+#include "platform/Haptics.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Sdk.h"
 #include "platform/Store.h"
+#include "platform/WavWriter.h"
 #include "platform/Window.h"
 
 class GameApp : public GameHost {
@@ -24,6 +28,8 @@ public:
     // `storeOps` are the store's file steps and `writer` how they are run (tests pass their
     // own to watch or fail every save). With ARMORY_SAVE_TRACE=FILE in the environment every
     // save is also appended to FILE as it is handed to the writer (see bench/kill-saves).
+    // Sound goes to options.audioOut when given, else to the sound device when there is a
+    // window. Throws std::runtime_error when the audio file cannot be written.
     GameApp(const Options& options, const GameContent& content, pf::Log& log, std::unique_ptr<pf::Window> window,
             pf::StoreFileOps storeOps = pf::StoreFileOps::Posix(),
             const pf::StoreWriterFactory& writer = pf::DefaultStoreWriter());
@@ -47,14 +53,31 @@ public:
     bool hasWindow() const { return window_ != nullptr; }
     pf::KeyValueStore& store() { return *store_; }
 
+    // Paused: the window or page lost the focus. No frame advances the game, the sound is
+    // silent and the pause card shows; the record was saved when it began. A tap (with the
+    // focus back) resumes, and that tap goes no further.
+    bool paused() const { return paused_; }
+    pf::Audio& audio() { return *audio_; }
+
 private:
-    void NoteVisibility(const pf::InputState& input);
+    // One frame of `dt`: the pause rule, the scene's frame, then the frame's sound.
+    void Advance(pf::InputState in, float dt);
+    void Pause();
+    void Resume();
+    void WriteAudio(float dt);
 
     pf::Log& log_;
+    std::unique_ptr<pf::Audio> audio_;  // before the scene and the device, which use it
+    pf::Haptics haptics_;
+    std::unique_ptr<pf::HapticDevice> hapticDevice_;
     std::unique_ptr<pf::KeyValueStore> store_;
     std::unique_ptr<pf::JsonLinesSdk> sdk_;
     std::unique_ptr<pf::Scene> scene_;
     std::unique_ptr<pf::Window> window_;
+    std::unique_ptr<pf::AudioDevice> audioDevice_;
+    pf::WavWriter audioOut_;
+    double audioOwed_ = 0.0;  // samples of game time not yet written
+    std::vector<float> mixed_;
+    bool paused_ = false;
     bool quit_ = false;
-    bool visible_ = true;
 };

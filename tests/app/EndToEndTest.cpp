@@ -310,6 +310,26 @@ TEST_F(EndToEnd, ASecondLaunchGoesOnFromTheSave) {
     EXPECT_EQ(second, expected);
 }
 
+// A save whose better gun cannot be browsed to (gun 1 between them not owned): the inventory
+// opens, EQUIP stays off on the gun the player came with, and the built-in player leaves by
+// BACK instead of waiting on it for ever.
+TEST_F(EndToEnd, TheBuiltInPlayerLeavesAnInventoryWithNothingToEquip) {
+    PlayerProgress p = FirstRunProgress();
+    p.isTutorialDone = p.buyTutorialDone = p.openCaseTutorialDone = p.mergeTutorialDone = true;
+    p.battleTutorialDone = p.equipTutorialDone = true;
+    p.isGunBoughtList = {true, false, true};
+    p.activeGunIndex = 0;
+    fs::create_directories(dir_ / "gaps");
+    std::ofstream(dir_ / "gaps" / "store.json") << json{{"PlayerSave", ProgressToJson(p)}}.dump();
+    GameApp app(OptionsFor("gaps"), content_, log_, nullptr);
+    AutoPlayer player(app);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(player.Play(1, out, error)) << error;
+    EXPECT_EQ(player.reports().size(), 1u);
+    EXPECT_EQ(SaveLoad::I->playerProgress.activeGunIndex, 0);
+}
+
 // Every level can be finished by a player who never steers, and steering pays.
 TEST_F(EndToEnd, EveryLevelEndsWithoutSteeringAndSteeringEarnsMore) {
     auto play = [&](const std::string& folder, bool steer, int levels) {
@@ -336,6 +356,29 @@ TEST_F(EndToEnd, EveryLevelEndsWithoutSteeringAndSteeringEarnsMore) {
         steeredGold += steered[i].runGold;
     }
     EXPECT_GT(steeredGold, stillGold * 5 / 4);
+}
+
+
+// The early economy: the first run pays for a case at the second visit even when the runner
+// never steers, and for two when it steers. (The first visit spends its 50 gold on the
+// lesson's case, so the second visit starts with what the run paid.)
+TEST_F(EndToEnd, TheFirstRunPaysForTheSecondVisitsCases) {
+    for (bool steer : {false, true}) {
+        SCOPED_TRACE(steer ? "steered" : "not steered");
+        GameApp app(OptionsFor(steer ? "steered" : "still"), content_, log_, nullptr);
+        AutoPlayer player(app);
+        player.SetSteering(steer);
+        std::ostringstream out;
+        std::string error;
+        ASSERT_TRUE(player.Play(1, out, error)) << error;
+        ASSERT_EQ(player.reports().size(), 1u);
+        const PlayerProgress& record = SaveLoad::I->playerProgress;
+        ASSERT_EQ(record.mergeItemCost, 55) << "one case bought on the first visit";
+        const int cases = steer ? 2 : 1;
+        int need = 0;
+        for (int i = 0, price = record.mergeItemCost; i < cases; ++i, price += 5) need += price;
+        EXPECT_GE(player.reports()[0].runGold, need) << cases << " case(s) on the second visit\n" << out.str();
+    }
 }
 
 }  // namespace

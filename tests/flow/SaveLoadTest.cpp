@@ -117,7 +117,7 @@ TEST(SaveLoadTest, RepairedTextIsKeptAsideWithoutSavingAtLoad) {
     world.Build();
     EXPECT_EQ(world.record().curentLevel, 7);
     EXPECT_EQ(world.record().gold, 12);
-    EXPECT_EQ(world.record().activeGunIndex, 2);
+    EXPECT_EQ(world.record().activeGunIndex, 0) << "gun 2 is in range but not owned";
     EXPECT_EQ(world.stored(), odd) << "nothing is saved at load";
     EXPECT_EQ(services.store.Get("PlayerSave.damaged"), odd);
     EXPECT_EQ(services.LogCount("repaired"), 1);
