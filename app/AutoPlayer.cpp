@@ -35,6 +35,9 @@ constexpr float kLookAhead = 42.0f;       // metres of track the steering weighs
 constexpr int kTutorialBuy = 0, kTutorialOpen = 1, kTutorialMerge = 3, kTutorialEquip = 4;
 
 int Gold() { return SaveLoad::I->playerProgress.gold; }
+// The level as its label shows it (the stored number plus one), in 64 bits so that a stored
+// level at the 32-bit limit does not wrap.
+std::int64_t ShownLevel() { return static_cast<std::int64_t>(SaveLoad::I->playerProgress.curentLevel) + 1; }
 
 // Half the width along x that the object's enabled colliders cover, or 0.
 float HalfWidth(const pf::GameObject& o) {
@@ -329,7 +332,7 @@ bool AutoPlayer::Armory(std::string& error) {
         for (int s = 0; s < 10 && FollowTutorial(); ++s) {
         }
     }
-    error = "could not start the run of level " + std::to_string(SaveLoad::I->playerProgress.curentLevel + 1);
+    error = "could not start the run of level " + std::to_string(ShownLevel());
     return false;
 }
 
@@ -475,7 +478,7 @@ bool AutoPlayer::Run(std::string& error) {
             if (GameManager::I->currentGamePhase != GamePhase::Game) return true;
             Frames(1);
         }
-        error = "level " + std::to_string(SaveLoad::I->playerProgress.curentLevel + 1) + " did not reach its end";
+        error = "level " + std::to_string(ShownLevel()) + " did not reach its end";
         return false;
     }
     Frame(true, true, false, finger);
@@ -508,7 +511,7 @@ bool AutoPlayer::Run(std::string& error) {
         }
         Frame(false, true, false, finger);
     }
-    error = "level " + std::to_string(SaveLoad::I->playerProgress.curentLevel + 1) + " did not reach its end";
+    error = "level " + std::to_string(ShownLevel()) + " did not reach its end";
     return false;
 }
 
@@ -523,14 +526,15 @@ void AutoPlayer::EndScreen() {
     const std::size_t next = static_cast<std::size_t>(gm.gunIndex + 1);
     const bool gunToBuy = gm.activeGunList && next < gm.activeGunList->size() && !(*gm.activeGunList)[next];
     for (int i = 0; i < 12; ++i) {
-        const int keep = MergeManager::I->mergeItemCost;  // one case for the armory
-        const int saving = gunToBuy ? gm.buyGunCost : 0;
+        // Sums of prices in 64 bits: a stored price may stand at the 32-bit limit.
+        const std::int64_t keep = MergeManager::I->mergeItemCost;  // one case for the armory
+        const std::int64_t saving = gunToBuy ? gm.buyGunCost : 0;
+        const std::int64_t income = end->incomeCurrency, rate = end->rateCurrency;
         const int before = Gold();
         // Income pays back on every later pickup: buy it while it is cheap next to the gun.
-        if (Gold() >= end->incomeCurrency + keep &&
-            (end->incomeCurrency * 2 <= saving || !gunToBuy || Gold() >= end->incomeCurrency + saving)) {
+        if (Gold() >= income + keep && (income * 2 <= saving || !gunToBuy || Gold() >= income + saving)) {
             Click("IncomeUpgradeButton");
-        } else if (Gold() >= 2 * end->rateCurrency + keep + saving) {
+        } else if (Gold() >= 2 * rate + keep + saving) {
             Click("FireRateUpgradeButton");
         } else {
             break;
@@ -554,13 +558,13 @@ bool AutoPlayer::Play(int levels, std::ostream& out, std::string& error) {
             Frames(10);
         }
         const long long startFrames = frames_;
-        const int level = SaveLoad::I->playerProgress.curentLevel;
+        const std::int64_t level = ShownLevel();
         if (!Armory(error)) return false;
         if (!Run(error)) return false;
         const int runGold = GameManager::I->goldCollectedThisLevel;
         EndScreen();
         const auto& r = SaveLoad::I->playerProgress;
-        LevelReport report{level + 1, r.gold, runGold, r.gunPartCount, static_cast<double>(frames_ - startFrames) / 60.0};
+        LevelReport report{level, r.gold, runGold, r.gunPartCount, static_cast<double>(frames_ - startFrames) / 60.0};
         reports_.push_back(report);
         out << "level " << report.level << "  gold " << report.gold << "  run gold " << report.runGold << "  parts "
             << report.parts << "  seconds " << std::fixed << std::setprecision(1) << report.seconds << "\n";

@@ -104,25 +104,18 @@ void AfterFrame() {
     }
 }
 
-// One frame at the display's pace with the player's input.
+// One frame at the display's pace with the player's input (GameApp's pause rule holds: a
+// hidden page pauses the game, a tap resumes it).
 void InteractiveFrame() {
     if (game->driving) return;
     const double now = emscripten_get_now();
     const float dt = static_cast<float>(std::clamp((now - game->lastFrame) / 1000.0, 0.0, 0.1));
     game->lastFrame = now;
     game->window->PollEvents(game->input);
-    if (!game->input.appVisible) return;  // paused while the page is hidden
-    pf::Scene& scene = game->app->scene();
-    scene.SetInput(game->input);
-    scene.Frame(dt);
-    game->window->Render(scene);
+    game->app->PlayFrame(game->input, dt);
     AfterFrame();
 }
 
-// What the drivers run the game through: frames of 1/60 s, as on the desktop. With
-// `realTime` each frame waits for a display frame (the built-in player as a demo);
-// otherwise frames run as fast as they go and the page is shown about once per display
-// frame (scripts).
 class WebHost final : public GameHost {
 public:
     explicit WebHost(bool realTime) : realTime_(realTime) {}
@@ -130,16 +123,12 @@ public:
     void RunFrame(const pf::InputState& input) override {
         pf::InputState ignored;  // the player's own input waits while a driver plays
         game->window->PollEvents(ignored);
-        pf::InputState in = input;
-        in.screenWidth = screenWidth();
-        in.screenHeight = screenHeight();
-        pf::Scene& scene = game->app->scene();
-        scene.SetInput(in);
-        scene.Frame(1.0f / 60.0f);
+        // Drawing is what costs in the browser: a script's frames are drawn only as often as
+        // the display shows them.
+        const bool show = realTime_ || emscripten_get_now() - lastShown_ >= 15.0;
+        game->app->PlayFrame(input, 1.0f / 60.0f, show);
         AfterFrame();
-        const double now = emscripten_get_now();
-        if (realTime_ || now - lastShown_ >= 15.0) {
-            game->window->Render(scene);
+        if (show) {
             armory_wait_display_frame();
             lastShown_ = emscripten_get_now();
         }
@@ -160,8 +149,18 @@ private:
 
 void OnVisibility(bool visible) {
     if (!visible) {
-        // The browser may end a hidden page without another word: keep the record now.
-        game->app->SaveNow();
+        // The browser may end a hidden page without another word and runs no more frames
+        // for it: one frame now, which sees the page hidden, pauses the game and saves the
+        // record (GameApp's pause rule), and the events go to storage with it.
+        if (game->driving) {
+            game->app->SaveNow();
+        } else {
+            pf::InputState hidden = game->input;
+            hidden.appVisible = false;
+            hidden.pointerDown = hidden.pointerUp = false;
+            hidden.keysDown.clear();
+            game->app->PlayFrame(hidden, 0.0f);
+        }
         EchoSdkEvents();
         pf::WebStorage::Persist();
         armory_page_event("hidden", "");
@@ -190,7 +189,7 @@ void Start(const std::string& storageError) {
     game->window->SetVisibilityListener(OnVisibility);
     game->options.dataDir = kSaveFolder;
     game->app = std::make_unique<GameApp>(game->options, game->content, game->log, std::move(window),
-                                          pf::WebStorage::FileOps());
+                                          pf::WebStorage::FileOps(), pf::WebStoreWriter::Make);
     game->lastFrame = emscripten_get_now();
     emscripten_set_main_loop(InteractiveFrame, 0, false);
 }
@@ -237,7 +236,6 @@ EMSCRIPTEN_KEEPALIVE const char* armory_run_script(const char* text) {
     const bool ok = RunScript(commands, host, error);
     game->driving = false;
     game->lastFrame = emscripten_get_now();
-    game->app->scene().SetInput(pf::InputState{});
     return Answer(ok ? std::string() : error);
 }
 

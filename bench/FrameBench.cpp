@@ -79,7 +79,8 @@ public:
             SaveLoad::I->playerProgress.curentLevel = level_;
         }
         pf::Scene& scene = app_.scene();
-        const int flushesBefore = scene.store() ? scene.store()->flushCount() : 0;
+        const std::uint64_t waitsBefore = scene.store() ? scene.store()->health().diskWaits : 0;
+        const std::uint64_t savesBefore = scene.store() ? scene.store()->health().saves : 0;
         scene.SetInput(in);
         const double w0 = WallNs(), c0 = ThreadCpuNs();
         scene.Frame(1.0f / 60.0f);
@@ -89,7 +90,10 @@ public:
         if (running) {
             frameWall.push_back(w1 - w0);
             frameCpu.push_back(c1 - c0);
-            if (scene.store() && scene.store()->flushCount() != flushesBefore) savingFrameWall.push_back(w1 - w0);
+            // A frame waits for the disk when the store's thread had to (an inline write, or a
+            // wait for the writer); a frame that only saves hands the bytes over.
+            if (scene.store() && scene.store()->health().diskWaits != waitsBefore) waitingFrameWall.push_back(w1 - w0);
+            if (scene.store() && scene.store()->health().saves != savesBefore) savingFrameWall.push_back(w1 - w0);
             else quietFrameWall.push_back(w1 - w0);
             renderWall.push_back(w2 - w1);
             if (runStart_ < 0) runStart_ = w0;
@@ -117,7 +121,8 @@ public:
 
     std::vector<double> frameWall, frameCpu, renderWall;  // ns, frames of the runs only
     std::vector<double> savingFrameWall;                   // ns, those of them that saved the record
-    std::vector<double> quietFrameWall;                    // ns, the others
+    std::vector<double> waitingFrameWall;                  // ns, those of them that waited for the disk
+    std::vector<double> quietFrameWall;                    // ns, the ones that did not save
     double runWallNs = 0.0;                                // wall time of the runs' frames
     int peakObjects = 0;
     int peakBullets = 0;
@@ -233,8 +238,16 @@ int main(int argc, char** argv) {
             Row("frame at peak, p99 (thread cpu, share of 1/60 s)", share(cpu99), "-", "-");
             Row("frame at peak, worst (wall, share of 1/60 s)", share(worst), "-", "-");
             const std::size_t saving = host.savingFrameWall.size();
-            Row("run frames that wait for a durable save", std::to_string(saving) + " of " + std::to_string(host.frameWall.size()) +
-                    " (" + Fixed(100.0 * saving / host.frameWall.size(), 2) + " %)", "-", "-");
+            const std::size_t waiting = host.waitingFrameWall.size();
+            const pf::StoreHealth& store = app.store().health();
+            std::cerr << "# store: " << store.saves << " saves, " << store.written << " writes (the rest collapsed into newer ones), "
+                      << store.errors << " failed\n";
+            Row("run frames that wait for a durable save", std::to_string(waiting) + " of " + std::to_string(host.frameWall.size()),
+                "0", waiting == 0 ? "met" : "MISSED");
+            Row("run frames that save (hand the record to the writer)",
+                std::to_string(saving) + " of " + std::to_string(host.frameWall.size()) + " (" +
+                    Fixed(100.0 * saving / host.frameWall.size(), 2) + " %)",
+                "-", "-");
             Row("frame at peak, p99 of frames that do not save (wall, share of 1/60 s)",
                 share(Percentile(host.quietFrameWall, 0.99)), "-", "-");
             if (saving > 0)

@@ -6,6 +6,8 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "runner/EnemyController.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
 
 void Barrel::OnEnable() { SetCountText(); }
 
@@ -22,7 +24,7 @@ void Barrel::OnTriggerEnter(pf::Collider& other) {
         if (auto* platform = touched.GetComponent<Platform>()) platform->PlatformDemolish();
     }
     if (touched.CompareTag("Enemy")) {
-        scene().log().Line("enemy");
+        scene().log().Diagnostic("enemy");
         if (auto* enemy = touched.GetComponent<EnemyController>()) enemy->Death();
     }
 }
@@ -38,6 +40,7 @@ void Barrel::ExplodeBarrel() {
     for (pf::MeshRenderer* trim : trimRenderers) trim->SetEnabled(false);
     StartSequence(ExplosionEffect());
     explosionParticle->Play();
+    scene().audio().Play(sound::Blast);
 }
 
 pf::Sequence Barrel::ExplosionEffect() {

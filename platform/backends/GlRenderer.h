@@ -5,8 +5,8 @@
 // A frame is drawn into an offscreen multisampled target, resolved into a plain one (which
 // screenshots read back) and copied to the window. Order: sky gradient, opaque meshes
 // (grouped by primitive), translucent meshes back to front, particles, world labels, then
-// every UI canvas. Nothing in the scene is written: animator motion is an extra transform
-// applied while drawing.
+// every UI canvas. Nothing in the scene is written; animated figures are posed by their
+// skeletons before the frame is drawn.
 
 #include "platform/backends/GlApi.h"
 

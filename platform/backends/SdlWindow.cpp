@@ -145,6 +145,10 @@ public:
                     if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                         UpdateSize();
+                    // Away from the window (another window in front, minimised): the game pauses.
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                        input.appVisible = false;
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input.appVisible = true;
                     break;
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;

@@ -197,6 +197,8 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       await waitFor(() => window.armory.dump().board.some((c) => c.active));
       await page.evaluate(() => window.armory.saved());
       bought = await dump(page);
+      assert.equal(bought.store.pending, 0, "the storage has every save");
+      assert.equal(bought.store.written, bought.store.saves);
       assert.equal(activeCases(bought), 1);
       assert.ok(bought.record.gold < before.record.gold, `gold ${before.record.gold} -> ${bought.record.gold}`);
     });
@@ -231,7 +233,7 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       }
     });
 
-    await t.test("a hidden page pauses the game and hands the record to storage", async () => {
+    await t.test("a hidden page pauses the game and hands the record to storage; a tap resumes", async () => {
       // Headless Chromium keeps every page visible, so the page is told it is hidden the
       // way a browser tells it: document.hidden and a visibilitychange event.
       const setHidden = (hidden) => page.evaluate((h) => {
@@ -244,11 +246,17 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       await setHidden(true);
       assert.ok(await copies() > before, "hiding the page starts a copy to IndexedDB");
       await page.evaluate(() => window.armory.saved());
-      const frame = (await dump(page)).frame;
+      const hidden = await dump(page);
+      assert.equal(hidden.paused, true);
+      assert.equal(hidden.store.pending, 0, "every save is in storage");
       await page.waitForTimeout(500);
-      assert.equal((await dump(page)).frame, frame, "no frame runs while hidden");
+      assert.equal((await dump(page)).frame, hidden.frame, "no frame runs while hidden");
       await setHidden(false);
-      await page.waitForFunction((f) => window.armory.dump().frame > f, frame, { timeout: 5000 });
+      await page.waitForTimeout(300);
+      assert.equal((await dump(page)).frame, hidden.frame, "still paused until a tap");
+      await page.touchscreen.tap(195, 422);
+      await page.waitForFunction((f) => window.armory.dump().frame > f, hidden.frame, { timeout: 5000 });
+      assert.equal((await dump(page)).paused, false);
     });
 
     await t.test("a bad script line is refused with its line and changes nothing", async () => {
