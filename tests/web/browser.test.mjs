@@ -5,10 +5,10 @@
 //
 // One browser session goes through the steps in order, each a subtest: the page loads with
 // no console error, the title renders, a touch on the title enters the armory, a touch on
-// BUY CASE buys a case, a reload keeps it, the game starts offline from its cache, a hidden
-// page pauses and saves, a bad script line is
-// refused with its error, a level plays to its end through window.armory.run, the publisher
-// events are kept and shown, and a damaged stored record is set aside.
+// BUY CASE buys a case, a reload keeps it, the game starts offline from its cache and a new
+// build replaces that cache, a hidden page pauses and saves, a bad script line is refused
+// with its error, a level plays to its end through window.armory.run, the publisher events
+// are kept and shown, and a damaged stored record is set aside.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -16,6 +16,7 @@ import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
 import net from "node:net";
+import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
@@ -138,7 +139,10 @@ const activeCases = (state) => state.board.filter((c) => c.active).length;
 test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
   if (!fs.existsSync(path.join(webDir, "index.html"))) throw new Error(`no web build in ${webDir}: run scripts/web`);
   fs.mkdirSync(shotDir, { recursive: true });
-  const server = await serve(webDir);
+  // A copy is served, so that a new build can be played by changing its files.
+  const served = fs.mkdtempSync(path.join(os.tmpdir(), "armory-web-"));
+  fs.cpSync(webDir, served, { recursive: true });
+  const server = await serve(served);
   const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs() });
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
                                              hasTouch: true, isMobile: true });
@@ -233,6 +237,21 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       }
     });
 
+    await t.test("a new build replaces the cache of the old one", async () => {
+      const worker = path.join(served, "sw.js");
+      const next = "0123456789abcdef";
+      fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/var VERSION = "[0-9a-f]+"/, `var VERSION = "${next}"`));
+      await page.reload();
+      await waitReady();
+      let names = [];
+      for (let i = 0; i < 100 && !(names.length === 1 && names[0] === `armory-run-${next}`); ++i) {
+        await page.waitForTimeout(100);
+        names = await page.evaluate(() => caches.keys());
+      }
+      assert.deepEqual(names, [`armory-run-${next}`]);
+      assert.equal(activeCases(await dump(page)), 1, "the saves stay");
+    });
+
     await t.test("a hidden page pauses the game and hands the record to storage; a tap resumes", async () => {
       // Headless Chromium keeps every page visible, so the page is told it is hidden the
       // way a browser tells it: document.hidden and a visibilitychange event.
@@ -302,5 +321,6 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
   } finally {
     await browser.close();
     server.child.kill();
+    fs.rmSync(served, { recursive: true, force: true });
   }
 });
