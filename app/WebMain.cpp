@@ -116,21 +116,38 @@ void InteractiveFrame() {
     AfterFrame();
 }
 
+// What the drivers run the game through: frames of 1/60 s, as on the desktop, drawn only as
+// often as the display shows them (drawing is what costs in the browser). With `realTime`
+// (the built-in player as a demo) game time keeps to the wall clock: a frame is shown and
+// waited for once the game has caught up, frames behind are run undrawn, five at most in a
+// row; a lag of over a second (a hidden page) is forgiven. Otherwise (scripts) frames run as
+// fast as they go and the page is shown about once per display frame.
 class WebHost final : public GameHost {
 public:
-    explicit WebHost(bool realTime) : realTime_(realTime) {}
+    explicit WebHost(bool realTime) : realTime_(realTime), start_(emscripten_get_now()) {}
 
     void RunFrame(const pf::InputState& input) override {
         pf::InputState ignored;  // the player's own input waits while a driver plays
         game->window->PollEvents(ignored);
-        // Drawing is what costs in the browser: a script's frames are drawn only as often as
-        // the display shows them.
-        const bool show = realTime_ || emscripten_get_now() - lastShown_ >= 15.0;
-        game->app->PlayFrame(input, 1.0f / 60.0f, show);
+        constexpr double kFrame = 1.0 / 60.0;
+        gameSeconds_ += kFrame;
+        const double now = emscripten_get_now();
+        bool show;
+        if (realTime_) {
+            const double wall = (now - start_) / 1000.0;
+            if (wall - gameSeconds_ > 1.0) start_ = now - gameSeconds_ * 1000.0;
+            show = gameSeconds_ >= wall || unshown_ >= 5;
+        } else {
+            show = now - lastShown_ >= 15.0;
+        }
+        game->app->PlayFrame(input, static_cast<float>(kFrame), show);
         AfterFrame();
         if (show) {
+            unshown_ = 0;
             armory_wait_display_frame();
             lastShown_ = emscripten_get_now();
+        } else {
+            ++unshown_;
         }
     }
     pf::Scene& scene() override { return game->app->scene(); }
@@ -144,7 +161,10 @@ public:
 
 private:
     bool realTime_;
-    double lastShown_ = 0.0;
+    double start_;              // ms, when game time 0 was
+    double gameSeconds_ = 0.0;  // game time run by this driver
+    double lastShown_ = 0.0;    // ms
+    int unshown_ = 0;           // frames run since the last one shown
 };
 
 void OnVisibility(bool visible) {
