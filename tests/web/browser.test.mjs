@@ -6,7 +6,8 @@
 // One browser session goes through the steps in order, each a subtest: the page loads with
 // no console error, the title renders, a touch on the title enters the armory, a touch on
 // BUY CASE buys a case, a reload keeps it, the game starts offline from its cache and a new
-// build replaces that cache, a hidden page pauses and saves, a bad script line is refused
+// build replaces that cache, a hidden page pauses and saves, a lost WebGL context restarts
+// from the saves, a bad script line is refused
 // with its error, a level plays to its end through window.armory.run, the publisher events
 // are kept and shown, and a damaged stored record is set aside.
 
@@ -276,6 +277,22 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       await page.touchscreen.tap(195, 422);
       await page.waitForFunction((f) => window.armory.dump().frame > f, hidden.frame, { timeout: 5000 });
       assert.equal((await dump(page)).paused, false);
+    });
+
+    await t.test("a lost WebGL context starts the game again from its saves", async () => {
+      const before = await dump(page);
+      const reloaded = page.waitForEvent("load", { timeout: 30000 });
+      await page.evaluate(async () => {
+        const lose = document.getElementById("canvas").getContext("webgl2").getExtension("WEBGL_lose_context");
+        lose.loseContext();
+        await new Promise((r) => setTimeout(r, 200));
+        lose.restoreContext();
+      });
+      await reloaded;
+      await waitReady();
+      const after = await dump(page);
+      assert.deepEqual(after.record, before.record);
+      assert.deepEqual(problems, []);
     });
 
     await t.test("a bad script line is refused with its line and changes nothing", async () => {
