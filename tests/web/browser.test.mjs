@@ -7,9 +7,9 @@
 // no console error, the title renders, a touch on the title enters the armory, a touch on
 // BUY CASE buys a case, a reload keeps it, the game starts offline from its cache and a new
 // build replaces that cache, a hidden page pauses and saves, a lost WebGL context restarts
-// from the saves, a bad script line is refused
-// with its error, a level plays to its end through window.armory.run, the publisher events
-// are kept and shown, and a damaged stored record is set aside.
+// from the saves, a bad script line is refused with its error, a level plays to its end
+// through window.armory.run, the publisher events are kept and shown, and a damaged stored
+// record is set aside.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
