@@ -6,10 +6,10 @@
 // One browser session goes through the steps in order, each a subtest: the page loads with
 // no console error, the title renders, a touch on the title enters the armory, a touch on
 // BUY CASE buys a case, a reload keeps it, the game starts offline from its cache and a new
-// build replaces that cache, a hidden page pauses and saves, a lost WebGL context restarts
-// from the saves, a bad script line is refused with its error, a level plays to its end
-// through window.armory.run, the publisher events are kept and shown, and a damaged stored
-// record is set aside.
+// build replaces that cache, a hidden page pauses and saves, a second page waits for the
+// first, a lost WebGL context restarts from the saves, a bad script line is refused with its
+// error, a level plays to its end through window.armory.run, the publisher events are kept
+// and shown, and a damaged stored record is set aside.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -147,14 +147,17 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
   const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs() });
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
                                              hasTouch: true, isMobile: true });
-  const page = await context.newPage();
   const problems = [], lines = [];
-  page.on("console", (m) => {
-    if (m.type() === "error") problems.push(m.text());
-    else lines.push(m.text());
-  });
-  page.on("pageerror", (e) => problems.push(e.message));
-  page.on("requestfailed", (r) => problems.push(`${r.url()}: ${r.failure()?.errorText}`));
+  const watch = (p) => {
+    p.on("console", (m) => {
+      if (m.type() === "error") problems.push(m.text());
+      else lines.push(m.text());
+    });
+    p.on("pageerror", (e) => problems.push(e.message));
+    p.on("requestfailed", (r) => problems.push(`${r.url()}: ${r.failure()?.errorText}`));
+  };
+  let page = await context.newPage();
+  watch(page);
   const waitReady = () => page.waitForFunction(() => window.armory && window.armory.ready, null, { timeout: 60000 });
   const waitFor = (predicate, arg) => page.waitForFunction(predicate, arg, { timeout: 30000 });
   try {
@@ -277,6 +280,25 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       await page.touchscreen.tap(195, 422);
       await page.waitForFunction((f) => window.armory.dump().frame > f, hidden.frame, { timeout: 5000 });
       assert.equal((await dump(page)).paused, false);
+    });
+
+    await t.test("a second page waits while the game is open in the first", async () => {
+      const second = await context.newPage();
+      try {
+        await second.goto(server.url);
+        await second.waitForTimeout(1500);
+        assert.equal(await second.evaluate(() => window.armory.ready), false);
+        assert.match(await second.textContent("#status"), /open in another tab/);
+        await page.close();
+        await second.waitForFunction(() => window.armory && window.armory.ready, null, { timeout: 60000 });
+        assert.equal(activeCases(await dump(second)), 1);
+      } finally {
+        if (!second.isClosed()) await second.close();
+      }
+      page = await context.newPage();
+      watch(page);
+      await page.goto(server.url);
+      await waitReady();
     });
 
     await t.test("a lost WebGL context starts the game again from its saves", async () => {
