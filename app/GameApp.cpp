@@ -69,7 +69,8 @@ GameApp::GameApp(const Options& options, const GameContent& content, pf::Log& lo
                  pf::StoreFileOps storeOps, const pf::StoreWriterFactory& writer)
     : log_(log), audio_(std::make_unique<pf::Audio>(content.sound.mixer)), window_(std::move(window)) {
     // Sound is made only where someone can hear it: the audio file, or the window's device.
-    const bool wantsDevice = window_ != nullptr && options.audioOut.empty();
+    // A script runs faster than real time and is heard by no one: it gets no device.
+    const bool wantsDevice = window_ != nullptr && options.audioOut.empty() && options.script.empty();
     if (!options.audioOut.empty() || wantsDevice) audio_->Load(content.sound.sounds);
     if (!options.audioOut.empty()) {
         std::string error;

@@ -20,6 +20,10 @@
 #include "platform/Skeleton.h"
 #include "platform/Store.h"
 #include "platform/Ui.h"
+#include "runner/EnemyController.h"
+#include "runner/FriendController.h"
+#include "runner/Gate.h"
+#include "runner/MovingGate.h"
 #include "runner/PlayerController.h"
 #include "screens/Ui_Game.h"
 #include "screens/Ui_Inventory.h"
@@ -94,6 +98,40 @@ json Obstacles(pf::Transform& level) {
     return out;
 }
 
+// The enemies, gates and friends of the level copy by object name (a name that repeats, as
+// the kind's name does for unnamed objects, gets "#2", "#3", ... after the first):
+// enemies {dead, position}, gates {x, active, canMove: a moving gate's, else null},
+// friends {running, position}.
+void DumpLevelCast(pf::Transform& level, json& d) {
+    json enemies = json::object(), gates = json::object(), friends = json::object();
+    auto put = [](json& into, const std::string& name, json entry) {
+        std::string key = name;
+        for (int n = 2; into.contains(key); ++n) key = name + "#" + std::to_string(n);
+        into[key] = std::move(entry);
+    };
+    std::vector<pf::Transform*> stack{&level};
+    while (!stack.empty()) {
+        pf::Transform* t = stack.back();
+        stack.pop_back();
+        const auto& children = t->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+        pf::GameObject& o = t->gameObject();
+        if (auto* e = o.GetComponent<EnemyController>())
+            put(enemies, o.name(), {{"dead", e->isDead}, {"position", Vec(t->position())}});
+        if (o.GetComponent<Gate>()) {
+            auto* mover = o.GetComponent<MovingGate>();
+            put(gates, o.name(),
+                {{"x", t->position().x}, {"active", o.activeSelf()}, {"canMove", mover ? json(mover->canMove) : json(nullptr)}});
+        }
+        if (auto* f = o.GetComponent<FriendController>())
+            put(friends, o.name(),
+                {{"running", f->_anmtr != nullptr && f->_anmtr->GetBool("isRun")}, {"position", Vec(t->position())}});
+    }
+    d["enemies"] = std::move(enemies);
+    d["gates"] = std::move(gates);
+    d["friends"] = std::move(friends);
+}
+
 }  // namespace
 
 json DumpState(pf::Scene& scene) {
@@ -156,8 +194,10 @@ json DumpState(pf::Scene& scene) {
         level["template"] = LevelManager::I->currentLevel->name();
         level["objects"] = CountObjects(LevelManager::I->currentLevel->transform());
         d["obstacles"] = Obstacles(LevelManager::I->currentLevel->transform());
+        DumpLevelCast(LevelManager::I->currentLevel->transform(), d);
     } else {
         d["obstacles"] = json::object();
+        d["enemies"] = d["gates"] = d["friends"] = json::object();
     }
     d["level"] = level;
 

@@ -179,6 +179,8 @@ void BuildGameScene(pf::Scene& scene, const GameContent& content) {
     LinkGunObjects(refs);
     LinkArmoryObjects(refs);
     LinkScreenObjects(refs);
+    BuildEffectObjects(refs);
+    BuildPhysicsRules(refs);
     for (std::size_t i = 0; i < content.levels.size(); ++i)
         refs.levelManager->runnerLevels.push_back(MakeLevelPrefab(content, i));
 }

@@ -70,12 +70,25 @@ void Spin(pf::Transform& model, float secondsPerTurn) {
         .SetLoops(-1, pf::LoopType::Incremental);
 }
 
+// The enemy's hit volume: the one collider bullets and blasts meet, a trigger capsule on the
+// enemy's root (where its EnemyController hears the contact) from its feet up to hitHeight,
+// hitRadius round, so that it covers the body and the head whatever the figure is built of.
+// The figure's meshes carry no colliders of their own.
+pf::Collider& AddEnemyHitVolume(pf::GameObject& root, const DataReader& look) {
+    auto& hit = AddTrigger(root, pf::ColliderShape::Capsule);
+    hit.radius = look.Float("hitRadius", 0.05f, 5.0f);
+    hit.height = look.Float("hitHeight", 0.1f, 10.0f);
+    if (hit.height < 2.0f * hit.radius) look.Fail("hitHeight", "must be at least twice hitRadius (a capsule)");
+    hit.center = Vec3(0.0f, hit.height * 0.5f, 0.0f);
+    return hit;
+}
+
 // ---------------------------------------------------------------------------- money
 
 struct MoneyLook {
     pf::Color bill, coin;
     Vec3 billSize;
-    float coinDiameter, spinSeconds, hoverHeight, triggerRadius, solidRadius, mass;
+    float coinDiameter, spinSeconds, hoverHeight, triggerRadius, solidRadius, mass, thrownMass, thrownDrag;
 
     static MoneyLook Read(const DataReader& tuning) {
         DataReader t = tuning.Object("Money");
@@ -87,7 +100,9 @@ struct MoneyLook {
                 t.Float("hoverHeight", 0.0f, 10.0f),
                 t.Float("triggerRadius", 0.05f, 5.0f),
                 t.Float("solidRadius", 0.05f, 5.0f),
-                t.Float("mass", 0.01f, 1000.0f)};
+                t.Float("mass", 0.01f, 1000.0f),
+                t.Float("thrownMass", 0.01f, 1000.0f),
+                t.Float("thrownDrag", 0.0f, 20.0f)};
     }
 };
 
@@ -366,12 +381,14 @@ void BuildGround(GameRefs& refs) {
 
 // ---------------------------------------------------------------------------- templates
 
-pf::Prefab MakeThrownMoneyPrefab(const DataReader& tuning) {
-    const MoneyLook look = MoneyLook::Read(tuning);
-    return [look](pf::Scene& scene, pf::Transform* parent) -> pf::GameObject& {
+namespace {
+
+pf::Prefab MoneyBodyPrefab(const MoneyLook& look, float mass, float drag) {
+    return [look, mass, drag](pf::Scene& scene, pf::Transform* parent) -> pf::GameObject& {
         pf::GameObject& root = scene.CreateObject("Money", parent);
         auto& body = root.AddComponent<pf::Rigidbody>();
-        body.mass = look.mass;
+        body.mass = mass;
+        body.drag = drag;
         body.freezeRotation = true;
         auto& solid = root.AddComponent<pf::Collider>();
         solid.shape = pf::ColliderShape::Sphere;
@@ -380,6 +397,18 @@ pf::Prefab MakeThrownMoneyPrefab(const DataReader& tuning) {
         money.collidersList.insert(money.collidersList.begin(), &solid);
         return root;
     };
+}
+
+}  // namespace
+
+pf::Prefab MakeThrownMoneyPrefab(const DataReader& tuning) {
+    const MoneyLook look = MoneyLook::Read(tuning);
+    return MoneyBodyPrefab(look, look.thrownMass, look.thrownDrag);
+}
+
+pf::Prefab MakeLooseMoneyPrefab(const DataReader& tuning) {
+    const MoneyLook look = MoneyLook::Read(tuning);
+    return MoneyBodyPrefab(look, look.mass, 0.0f);
 }
 
 pf::Prefab MakeGroundPiecePrefab(const DataReader& tuning) {
@@ -457,10 +486,7 @@ void AddRunnerKinds(LevelKindTable& table) {
             pf::GameObject& root = Placed(o, ctx, "Enemy");
             root.SetTag("Enemy");
             auto& anim = root.AddComponent<pf::Animator>();
-            auto& coll = AddTrigger(root, pf::ColliderShape::Capsule);
-            coll.radius = t.Float("colliderRadius", 0.05f, 5.0f);
-            coll.height = t.Float("colliderHeight", 0.1f, 10.0f);
-            coll.center = Vec3(0.0f, coll.height * 0.5f, 0.0f);
+            pf::Collider& coll = AddEnemyHitVolume(root, t);
             const BuiltFigure figure =
                 BuildFigure(ctx.scene, root, anim, ctx.tuning, "enemy", {t.Color("bodyColor"), t.Color("headColor")});
             auto& fx = Child(ctx.scene, "DeathParticle", &root.transform(), Vec3(0.0f, coll.height * 0.5f, 0.0f));

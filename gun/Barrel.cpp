@@ -8,6 +8,7 @@
 #include "runner/EnemyController.h"
 #include "flow/SoundNames.h"
 #include "platform/Audio.h"
+#include "runner/RunEffects.h"
 
 void Barrel::OnEnable() { SetCountText(); }
 
@@ -41,6 +42,7 @@ void Barrel::ExplodeBarrel() {
     StartSequence(ExplosionEffect());
     explosionParticle->Play();
     scene().audio().Play(sound::Blast);
+    if (RunEffects::I) RunEffects::I->BarrelBlast();
 }
 
 pf::Sequence Barrel::ExplosionEffect() {

@@ -123,8 +123,12 @@ void Gun::SetBullet() {
         const pf::Transform& muzzle = *firePoints[static_cast<std::size_t>(i)];
         pf::Transform& t = bullet->transform();
         t.SetPosition(muzzle.position());
-        // Bullets fly along -forward, so the half turn sends them out of the muzzle.
-        t.SetEulerAngles(muzzle.eulerAngles() + pf::Vec3(0.0f, 180.0f, 0.0f));
+        // Out of the muzzle, level, along its heading: the kick of the volley before (and the
+        // steering roll) tilts the gun, not the line of fire, so bullets cross the track at
+        // the muzzle's height. Bullets fly along -forward, hence the half turn.
+        const pf::Vec3 aim = muzzle.forward();
+        const float heading = glm::degrees(std::atan2(aim.x, aim.z));
+        t.SetEulerAngles(pf::Vec3(0.0f, heading + 180.0f, 0.0f));
         bullet->damage = currentFirePower;
         bullet->gameObject().SetActive(true);
         bullet->BulletMovement();

@@ -27,6 +27,13 @@ void AudioMixer::Steal(int sound) {
 
 void AudioMixer::Play(int sound, float gain) {
     if (sound < 0 || sound >= soundCount() || sounds_[static_cast<std::size_t>(sound)].samples.empty()) return;
+    // Copies started together would add up in phase into one sound twice as loud (four
+    // enemies falling to one blast): they sound as one, at the loudest gain asked for.
+    for (Voice& v : voices_)
+        if (v.sound == sound && v.position == 0) {
+            v.gain = std::max(v.gain, gain);
+            return;
+        }
     const int own = static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [sound](const Voice& v) { return v.sound == sound; }));
     if (own >= sounds_[static_cast<std::size_t>(sound)].maxVoices) Steal(sound);
     else if (activeVoices() >= settings_.maxVoices) Steal(-1);

@@ -4,7 +4,9 @@
 // A voice is one playing copy of a sound with its own gain. There are at most `maxVoices`
 // of them, and at most the sound's own `maxVoices` of one sound: a new copy beyond either
 // cap takes the place of the oldest voice (of that sound when its own cap is reached), so
-// thirty shots a second keep a handful of voices instead of piling up. The sum is scaled by
+// thirty shots a second keep a handful of voices instead of piling up. Copies of one sound
+// asked for before the same Mix are one voice: started together they would add up in phase
+// into the same sound twice as loud. The sum is scaled by
 // the master gain and passes a soft limiter: below `limiterThreshold` it is untouched,
 // above it bends smoothly (tanh) towards 1 without ever reaching it, so a pile-up of loud
 // sounds gets louder but never clips.
@@ -32,7 +34,8 @@ public:
     int soundCount() const { return static_cast<int>(sounds_.size()); }
     const std::vector<float>& samples(int sound) const { return sounds_[static_cast<std::size_t>(sound)].samples; }
 
-    // Starts a copy of the sound at the start of the next Mix. An unknown id does nothing.
+    // Starts a copy of the sound at the start of the next Mix; a copy already waiting for
+    // that Mix takes the louder gain instead. An unknown id does nothing.
     void Play(int sound, float gain = 1.0f);
     void StopAll();
     // Writes `count` samples of the mix to `out` and advances every voice.

@@ -37,6 +37,16 @@ float NextNoise(std::uint32_t& state) {
     return static_cast<float>(state) / 2147483648.0f - 1.0f;
 }
 
+// sin(2 pi p) for p in [0, 1): folded to a quarter turn, then its series to z^9 (error
+// below 4e-6). Plain arithmetic: the same on every machine, and cheaper than std::sin.
+float SinCycle(float p) {
+    float x = p < 0.5f ? p : p - 1.0f;
+    if (x > 0.25f) x = 0.5f - x;
+    else if (x < -0.25f) x = -0.5f - x;
+    const float z = 2.0f * std::numbers::pi_v<float> * x, z2 = z * z;
+    return z * (1.0f - z2 / 6.0f * (1.0f - z2 / 20.0f * (1.0f - z2 / 42.0f * (1.0f - z2 / 72.0f))));
+}
+
 float Envelope(const SoundLayer& l, float t) {
     if (t < 0.0f) return 0.0f;
     if (t < l.attack) return t / l.attack;
@@ -61,21 +71,25 @@ void AddLayer(const SoundLayer& l, int sampleRate, std::uint32_t& noise, std::ve
     // One-pole low-pass: y += a * (x - y), a from the cut-off.
     const float a = l.lowpass > 0.0f ? static_cast<float>(1.0 - std::exp(-2.0 * std::numbers::pi * l.lowpass / rate))
                                      : 1.0f;
+    // The exponential sweep as a constant ratio per sample, up to the layer's end.
+    const double step = std::exp(ratio / (length * rate));
+    const std::size_t sweepEnd = static_cast<std::size_t>(length * rate);
+    double f = f0;
     double phase = 0.0;  // in cycles
     float y = 0.0f;
     for (std::size_t i = 0; i < count && start + i < out.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        const double f = f0 * std::exp(ratio * std::min(1.0, t / length));
         const float p = static_cast<float>(phase - std::floor(phase));
         float x = 0.0f;
         switch (l.wave) {
-            case Wave::Sine: x = std::sin(2.0f * std::numbers::pi_v<float> * p); break;
+            case Wave::Sine: x = SinCycle(p); break;
             case Wave::Square: x = p < 0.5f ? 1.0f : -1.0f; break;
             case Wave::Triangle: x = 4.0f * std::abs(p - 0.5f) - 1.0f; break;
             case Wave::Saw: x = 2.0f * p - 1.0f; break;
             case Wave::Noise: x = NextNoise(noise); break;
         }
         phase += f / rate;
+        if (i < sweepEnd) f *= step;
         y += a * (x - y);
         out[start + i] += y * l.gain * Envelope(l, static_cast<float>(t));
     }

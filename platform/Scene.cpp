@@ -410,7 +410,7 @@ void Scene::Impl::PhysicsStep() {
     const std::size_t n = live.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component& c = *live[i];
-        if (c.started_ && CanRun(c)) c.FixedUpdate();
+        if (!(c.idle_ & Component::kIdleFixedUpdate) && c.started_ && CanRun(c)) c.FixedUpdate();
     }
     std::vector<ContactPair> contacts = scene.physics_->Step(Scene::kFixedDeltaTime);
     ++scene.physicsSteps_;
@@ -433,6 +433,7 @@ void Scene::Impl::UpdateStage(bool late) {
     const std::size_t n = live.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component& c = *live[i];
+        if (c.idle_ & (late ? Component::kIdleLateUpdate : Component::kIdleUpdate)) continue;
         if (!c.started_ || !CanRun(c)) continue;
         if (late) c.LateUpdate();
         else c.Update();

@@ -310,6 +310,26 @@ TEST_F(EndToEnd, ASecondLaunchGoesOnFromTheSave) {
     EXPECT_EQ(second, expected);
 }
 
+// A save whose better gun cannot be browsed to (gun 1 between them not owned): the inventory
+// opens, EQUIP stays off on the gun the player came with, and the built-in player leaves by
+// BACK instead of waiting on it for ever.
+TEST_F(EndToEnd, TheBuiltInPlayerLeavesAnInventoryWithNothingToEquip) {
+    PlayerProgress p = FirstRunProgress();
+    p.isTutorialDone = p.buyTutorialDone = p.openCaseTutorialDone = p.mergeTutorialDone = true;
+    p.battleTutorialDone = p.equipTutorialDone = true;
+    p.isGunBoughtList = {true, false, true};
+    p.activeGunIndex = 0;
+    fs::create_directories(dir_ / "gaps");
+    std::ofstream(dir_ / "gaps" / "store.json") << json{{"PlayerSave", ProgressToJson(p)}}.dump();
+    GameApp app(OptionsFor("gaps"), content_, log_, nullptr);
+    AutoPlayer player(app);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(player.Play(1, out, error)) << error;
+    EXPECT_EQ(player.reports().size(), 1u);
+    EXPECT_EQ(SaveLoad::I->playerProgress.activeGunIndex, 0);
+}
+
 // Every level can be finished by a player who never steers, and steering pays.
 TEST_F(EndToEnd, EveryLevelEndsWithoutSteeringAndSteeringEarnsMore) {
     auto play = [&](const std::string& folder, bool steer, int levels) {

@@ -277,13 +277,19 @@ TEST_F(WindowTest, IconsAreShapesAndTextFitsItsRectangle) {
     pf::Scene scene;
     pf::GameObject& canvas = scene.CreateObject("Canvas");
     canvas.AddComponent<pf::UiCanvas>();
-    const pf::UiImage::Icon icons[] = {pf::UiImage::Icon::Lock, pf::UiImage::Icon::Coin, pf::UiImage::Icon::Hand,
-                                       pf::UiImage::Icon::ArrowLeft, pf::UiImage::Icon::ArrowRight};
+    const pf::UiImage::Icon icons[] = {pf::UiImage::Icon::Lock,      pf::UiImage::Icon::Coin,
+                                       pf::UiImage::Icon::Hand,      pf::UiImage::Icon::ArrowLeft,
+                                       pf::UiImage::Icon::ArrowRight, pf::UiImage::Icon::Speaker,
+                                       pf::UiImage::Icon::SpeakerOff, pf::UiImage::Icon::Vibrate,
+                                       pf::UiImage::Icon::VibrateOff};
+    constexpr int kIcons = static_cast<int>(std::size(icons));
     const Color iconColor = pf::Rgb(0xffc107);
     std::vector<pf::GameObject*> placed;
-    for (int i = 0; i < 5; ++i) {
-        pf::GameObject& o = AddUi(scene, "Icon" + std::to_string(i), &canvas.transform(), {0.5f, 0.0f}, {0.5f, 0.0f},
-                                  {0, 150.0f + i * 260.0f}, {220, 220});
+    for (int i = 0; i < kIcons; ++i) {
+        // Five to a column: the first column in the middle, the switches' icons to the right.
+        const float x = i < 5 ? 0.5f : 0.8f;
+        pf::GameObject& o = AddUi(scene, "Icon" + std::to_string(i), &canvas.transform(), {x, 0.0f}, {x, 0.0f},
+                                  {0, 150.0f + (i % 5) * 260.0f}, {220, 220});
         auto& image = o.AddComponent<pf::UiImage>();
         image.color = iconColor;
         image.icon = icons[i];
@@ -297,7 +303,8 @@ TEST_F(WindowTest, IconsAreShapesAndTextFitsItsRectangle) {
 
     const Shot shot = Render(scene, "icons");
     const Color background = pf::Rgb(0xbfefff);
-    for (int i = 0; i < 5; ++i) {
+    std::vector<int> inked;
+    for (int i = 0; i < kIcons; ++i) {
         SCOPED_TRACE("icon " + std::to_string(i));
         const pf::ScreenRect r = placed[i]->GetComponent<pf::UiRect>()->Rect(shot.width, shot.height);
         const int x0 = static_cast<int>(r.min.x), y0 = static_cast<int>(r.min.y);
@@ -306,9 +313,13 @@ TEST_F(WindowTest, IconsAreShapesAndTextFitsItsRectangle) {
         const float filled = shot.Count(x0, y0, x1, y1, Near(iconColor, 12)) / area;
         EXPECT_GT(filled, 0.08f);
         EXPECT_LT(filled, 0.8f);
+        inked.push_back(shot.Count(x0, y0, x1, y1, Near(iconColor, 12)));
         for (auto [x, y] : {std::pair{x0 + 2, y0 + 2}, {x1 - 3, y0 + 2}, {x0 + 2, y1 - 3}, {x1 - 3, y1 - 3}})
             EXPECT_LE(Distance(shot.At(x, y), background), 4) << "corner " << x << "," << y;
     }
+    // A switch's off icon is not its on icon.
+    EXPECT_NE(inked[5], inked[6]);
+    EXPECT_NE(inked[7], inked[8]);
     const pf::ScreenRect r = box.GetComponent<pf::UiRect>()->Rect(shot.width, shot.height);
     const auto ink = shot.Bounds(IsWhite);
     ASSERT_LE(ink[0], ink[2]) << "the caption is missing";

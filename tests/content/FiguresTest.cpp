@@ -104,6 +104,23 @@ TEST_F(FiguresTest, TheRunnersLegsSwingInOppositionThroughTheRun) {
     EXPECT_NEAR(Pitch("UpperLegL"), 0.0f, 1.0f);
 }
 
+// Dragging leans the runner into the drag (the top of the body towards the finger's way).
+TEST_F(FiguresTest, TheRunnerLeansIntoTheDrag) {
+    TapTitle();
+    LevelManager::I->StartRunnerLevel();
+    Wait(0.3f);
+    for (float way : {1.0f, -1.0f}) {
+        SCOPED_TRACE(way > 0.0f ? "right" : "left");
+        const pf::Vec2 from(input_.screenWidth * 0.5f, input_.screenHeight * 0.8f);
+        Press(from);
+        for (int i = 1; i <= 40; ++i) Move(from + pf::Vec2(way * 2.0f * static_cast<float>(i), 0.0f));
+        const Vec3 up = Object("Player").FindChild("Hips")->transform().up();
+        EXPECT_GT(way * up.x, 0.03f) << "leaning " << up.x;
+        Release();
+        Wait(3.0f);  // the roll drifts back
+    }
+}
+
 // A dead enemy is thrown back onto the ground within the fall's time and stays there,
 // the whole figure fading to the death colour.
 TEST_F(FiguresTest, ADeadEnemyLiesOnItsBackInTheDeathColour) {

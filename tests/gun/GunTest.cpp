@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <set>
 
 #include "gun/GunWorld.h"
@@ -283,6 +284,29 @@ TEST_F(GunFiring, BulletsCarryTheWorkingPowerAndFlyOutOfTheMuzzle) {
         EXPECT_NEAR(b->rb->velocity().z, along.z, 1e-3f);
     }
     EXPECT_EQ(seen, 1);
+}
+
+// Under fast fire each volley leaves while the kick of the one before still tilts the gun;
+// the bullets still fly level along the muzzle's heading, at the height they left from,
+// instead of diving into the track.
+TEST_F(GunFiring, VolleysDuringTheKickOfTheOneBeforeStillFlyLevel) {
+    w.Enter(GamePhase::Game);
+    gun().currentFireRate = 0.05f;
+    gun().currentFireRange = 5.0f;
+    w.Wait(1.5f);
+    int seen = 0;
+    float low = 1e9f, high = -1e9f;
+    for (pf::GameObject* root : w.scene.roots()) {
+        Bullet* b = root->GetComponent<Bullet>();
+        if (!b || !root->activeSelf()) continue;
+        ++seen;
+        EXPECT_NEAR(b->rb->velocity().y, 0.0f, 1e-3f);
+        EXPECT_NEAR(glm::length(b->rb->velocity()), gunworld::kBulletSpeed, 1e-3f);
+        low = std::min(low, root->transform().position().y);
+        high = std::max(high, root->transform().position().y);
+    }
+    EXPECT_GT(seen, 10);
+    EXPECT_LT(high - low, 0.1f) << "all at about the height the kicking muzzle left them";
 }
 
 TEST_F(GunFiring, OnlyTheGunOnAnActiveHolderFires) {
