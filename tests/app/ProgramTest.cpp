@@ -356,6 +356,9 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"bytes that are not UTF-8",
                  [](const fs::path& c) { ReplaceText(FirstLevel(c), "\"First steps\"", "\"First \xff steps\""); },
                  "not valid JSON"},
+        Breakage{"a number too large for a double",
+                 [](const fs::path& c) { ReplaceText(FirstLevel(c), "\"version\": 1,", "\"version\": 1, \"big\": 55555E55555,"); },
+                 "01-first-steps.json: not valid JSON ([json.exception.out_of_range.406] number overflow"},
         Breakage{"nesting past the limit",
                  [](const fs::path& c) {
                      ReplaceText(FirstLevel(c), "\"version\": 1,",
