@@ -30,6 +30,8 @@ std::string UsageText() {
            "  --log FILE          also write the game's log to FILE\n"
            "  --verbose           show the diagnostic log lines on standard error too\n"
            "                      (otherwise it shows warnings and errors only)\n"
+           "  --audio-out FILE    write the mixed sound of the session to FILE (WAV, 1/60 s per\n"
+           "                      frame of game time; headless too); no sound device is opened\n"
            "  --help              this text\n"
            "  --version           the version\n";
 }
@@ -61,6 +63,7 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
         else if (arg == "--script") { if (!value(o.script)) return std::nullopt; }
         else if (arg == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
         else if (arg == "--log") { if (!value(o.logFile)) return std::nullopt; }
+        else if (arg == "--audio-out") { if (!value(o.audioOut)) return std::nullopt; }
         else if (arg == "--autoplay" || arg == "--seed") {
             std::string v;
             if (!value(v)) return std::nullopt;

@@ -162,6 +162,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
                                       : ScriptCommand::Verb::Screenshot;
             if (argc != 1) return fail(verb + " takes one word");
             c.word = w[1];
+        } else if (verb == "focus") {
+            c.verb = ScriptCommand::Verb::Focus;
+            if (argc != 1 || (w[1] != "on" && w[1] != "off")) return fail("focus takes on or off");
+            c.count = w[1] == "on" ? 1 : 0;
         } else if (verb == "expect") {
             c.verb = ScriptCommand::Verb::Expect;
             if (argc < 3) return fail("expect needs PATH OP VALUE");
@@ -262,6 +266,7 @@ private:
         in.pointerUp = up;
         in.pointerHeld = held_;
         in.pointerPosition = position_;
+        in.appVisible = focused_;
         if (!key.empty()) in.keysDown.insert(key);
         host_.RunFrame(in);
     }
@@ -352,6 +357,10 @@ private:
             case Verb::Key:
                 Frame(false, false, c.word);
                 return true;
+            case Verb::Focus:
+                focused_ = c.count == 1;
+                Frame(false, false);
+                return true;
             case Verb::Dump: {
                 const std::string text =
                     host_.Dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
@@ -399,6 +408,7 @@ private:
 
     GameHost& host_;
     bool held_ = false;
+    bool focused_ = true;
     pf::Vec2 position_{0.0f};
 };
 

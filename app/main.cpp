@@ -11,6 +11,7 @@
 #include "app/ScriptDriver.h"
 #include "content/GameContent.h"
 #include "platform/Log.h"
+#include "platform/Store.h"
 #include "platform/Window.h"
 
 namespace {
@@ -94,6 +95,16 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec) return Fail("cannot create the data folder '" + options.dataDir + "': " + ec.message());
 
+    // One game per data folder: a second one stops here, before it reads or writes the store.
+    // The hold ends with the process, however it ends. A folder where no lock file can be
+    // made cannot be written by anyone: the game goes on (and tells when its saves fail).
+    pf::FolderLock folderLock;
+    switch (folderLock.Acquire(options.dataDir, error)) {
+        case pf::FolderLock::Outcome::Held: break;
+        case pf::FolderLock::Outcome::Busy: return Fail(error);
+        case pf::FolderLock::Outcome::Unavailable: std::cerr << "armory-run: " << error << "\n"; break;
+    }
+
     pf::Log log;
     log.SetVerbose(options.verbose);
     if (!options.logFile.empty()) {
@@ -118,7 +129,13 @@ int main(int argc, char** argv) {
             return Fail("cannot open a window (" + error + "); to play without one: armory-run --headless --autoplay 3");
     }
 
-    GameApp app(options, content, log, std::move(window));
+    std::unique_ptr<GameApp> made;
+    try {
+        made = std::make_unique<GameApp>(options, content, log, std::move(window));
+    } catch (const std::runtime_error& e) {
+        return Fail(e.what());
+    }
+    GameApp& app = *made;
     int code = 0;
     if (!options.script.empty()) {
         if (!RunScript(script, app, error)) code = Fail(options.script + ": " + error);
@@ -129,6 +146,13 @@ int main(int argc, char** argv) {
         app.RunInteractive();
     }
     if (!options.screenshot.empty() && !app.Screenshot(options.screenshot, error)) code = Fail(error);
+
+    // The record is written (if it changed) before the program ends; a run whose last save
+    // or publisher event could not be written says why and exits non-zero.
     app.SaveNow();
+    if (const std::string problem = app.SaveProblem(); !problem.empty()) {
+        const int failed = Fail(problem);
+        if (code == 0) code = failed;
+    }
     return code;
 }

@@ -17,7 +17,17 @@
 
 namespace fs = std::filesystem;
 
-std::string DefaultContentDir() { return ARMORY_DATA_DIR; }
+std::string DefaultContentDir() {
+    // An installed program reads the data installed beside it (<prefix>/bin/armory-run and
+    // <prefix>/share/armory-run); a program in its build tree reads the source tree's data/.
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = program.parent_path().parent_path() / ARMORY_INSTALLED_DATA_DIR;
+        if (fs::is_regular_file(installed / "tuning.json", ec)) return installed.string();
+    }
+    return ARMORY_DATA_DIR;
+}
 
 namespace {
 
@@ -93,6 +103,7 @@ GameContent GameContentFromTexts(const DataText& tuning, const std::vector<DataT
     if (version != kTuningFileVersion)
         root.Fail("version", "is " + std::to_string(version) + ", this game reads version " +
                                  std::to_string(kTuningFileVersion));
+    content.sound = ReadSoundData(root);
     if (levels.empty()) throw DataError("no level files (*.json)");
     for (const DataText& level : levels) {
         LevelTemplate t;
@@ -168,6 +179,8 @@ void BuildGameScene(pf::Scene& scene, const GameContent& content) {
     LinkGunObjects(refs);
     LinkArmoryObjects(refs);
     LinkScreenObjects(refs);
+    BuildEffectObjects(refs);
+    BuildPhysicsRules(refs);
     for (std::size_t i = 0; i < content.levels.size(); ++i)
         refs.levelManager->runnerLevels.push_back(MakeLevelPrefab(content, i));
 }

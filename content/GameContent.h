@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/LevelKinds.h"
+#include "content/SoundData.h"
 #include "platform/Scene.h"
 
 struct LevelTemplate {
@@ -21,9 +22,11 @@ struct GameContent {
     nlohmann::json tuning;
     std::vector<LevelTemplate> levels;  // in play order (file names sorted)
     LevelKindTable kinds;
+    SoundData sound;  // the "sounds" and "haptics" sections of the tuning
 };
 
-// The data folder the build was made with (ARMORY_DATA_DIR).
+// The data folder: for an installed program, the one installed with it (<prefix>/share/
+// armory-run); otherwise the one the build was made with (ARMORY_DATA_DIR).
 std::string DefaultContentDir();
 
 // The most a level may hold: objects in its file, and colliders taking part at once in a

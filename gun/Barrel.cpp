@@ -6,6 +6,9 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "runner/EnemyController.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
+#include "runner/RunEffects.h"
 
 void Barrel::OnEnable() { SetCountText(); }
 
@@ -38,6 +41,8 @@ void Barrel::ExplodeBarrel() {
     for (pf::MeshRenderer* trim : trimRenderers) trim->SetEnabled(false);
     StartSequence(ExplosionEffect());
     explosionParticle->Play();
+    scene().audio().Play(sound::Blast);
+    if (RunEffects::I) RunEffects::I->BarrelBlast();
 }
 
 pf::Sequence Barrel::ExplosionEffect() {

@@ -2,6 +2,9 @@
 // data folder.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -82,6 +85,42 @@ TEST_F(Program, AFailedExpectNamesItsLineAndKeepsTheSave) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.output.find("line 3: expect record.gold == 999 failed: it is 50"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(dir / "data" / "store.json"));
+}
+
+// One game per data folder: a second one (here the test holds the lock) gets one message
+// naming the folder and a non-zero exit, and leaves the store as it was.
+TEST_F(Program, ASecondGameOnTheSameDataFolderStopsWithoutTouchingIt) {
+    const fs::path data = dir / "data";
+    const std::string stored = "{\n  \"PlayerSave\": \"{\\\"curentLevel\\\":3}\"\n}\n";
+    Write("data/store.json", stored);
+    const int fd = ::open((data / "armory-run.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    std::string script = Write("play.script", "frames 5\ntap 0.5 0.5\nframes 5\n");
+    auto r = RunProgram("--headless --data-dir " + data.string() + " --script " + script);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_NE(r.output.find("the data folder " + data.string() + " is in use by another armory-run"), std::string::npos)
+        << r.output;
+    std::ifstream in(data / "store.json");
+    std::stringstream now;
+    now << in.rdbuf();
+    EXPECT_EQ(now.str(), stored);
+    EXPECT_FALSE(fs::exists(data / "sdk-events.jsonl"));
+
+    ::close(fd);  // the first game ends: the folder is free
+    r = RunProgram("--headless --data-dir " + data.string() + " --script " + script);
+    EXPECT_EQ(r.code, 0) << r.output;
+}
+
+// A run whose publisher events (or saves) could not be written ends non-zero, saying why.
+TEST_F(Program, ARunThatLostEventsSaysSoAndExitsNonZero) {
+    fs::create_directories(dir / "data" / "sdk-events.jsonl");  // a folder where the file should be
+    std::string script = Write("play.script", "frames 5\ntap 0.5 0.5\nframes 5\nexpect events.failing == true\n");
+    auto r = RunProgram("--headless --data-dir " + (dir / "data").string() + " --script " + script);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("armory-run: publisher events could not be written ("), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(dir / "data" / "store.json")) << "the saves went on";
 }
 
 // Runs that cannot do what they were asked end with one line and a non-zero exit, whatever

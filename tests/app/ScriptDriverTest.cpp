@@ -30,6 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"drag 0 0 1 1 0", "frame count"},
                       BadLine{"click", "click takes one word"},
                       BadLine{"expect phase ~ Merge", "unknown comparison"},
+                      BadLine{"focus", "focus takes on or off"},
+                      BadLine{"focus lost", "focus takes on or off"},
                       BadLine{"# fine\n\n  release now", "line 3: release takes nothing"},
                       BadLine{"expect phase == \xff", "line 1: expect's value is not valid UTF-8 text in 'expect phase == \\xff'"},
                       BadLine{"expect phase == [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
@@ -55,11 +57,13 @@ TEST(ScriptParse, ReadsEveryCommandAndSkipsComments) {
         "wait 1.5\n"
         "expect record.gunLevelsList.0.x == 1\n"
         "expect phase == Merge\n"
-        "key space\n";
+        "key space\n"
+        "focus off\n"
+        "focus on\n";
     std::vector<ScriptCommand> out;
     std::string error;
     ASSERT_TRUE(ParseScript(text, out, error)) << error;
-    ASSERT_EQ(out.size(), 6u);
+    ASSERT_EQ(out.size(), 8u);
     EXPECT_EQ(out[0].verb, ScriptCommand::Verb::Tap);
     EXPECT_EQ(out[0].line, 2);
     EXPECT_FLOAT_EQ(out[0].p.x, 0.5f);
@@ -70,6 +74,9 @@ TEST(ScriptParse, ReadsEveryCommandAndSkipsComments) {
     EXPECT_EQ(out[3].value, nlohmann::json(1));
     EXPECT_EQ(out[4].value, nlohmann::json("Merge"));  // a bare word is a string
     EXPECT_EQ(out[5].word, "space");
+    EXPECT_EQ(out[6].verb, ScriptCommand::Verb::Focus);
+    EXPECT_EQ(out[6].count, 0);
+    EXPECT_EQ(out[7].count, 1);
 }
 
 TEST(ScriptPaths, LookUpDottedPathsWithIndices) {
