@@ -16,6 +16,7 @@ struct Options {
     std::uint64_t seed = 12345;
     std::string logFile;
     std::string audioOut;    // WAV of the session's mixed sound, at the game's time
+    bool verbose = false;    // diagnostic log lines on standard error too
     bool help = false;
     bool version = false;
 };

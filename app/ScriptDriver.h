@@ -12,6 +12,8 @@
 // window or page losing the focus (the game pauses) and focus on its return; each runs one
 // frame, and the focus stays as set for the frames that follow.
 // The whole script is checked before the first frame runs, so a bad line changes nothing.
+// A line is at most kMaxLineBytes long and an expect value nests at most kMaxValueDepth
+// deep; text from the script is quoted in messages with bytes that are not UTF-8 escaped.
 
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameHost.h"
+
+constexpr std::size_t kMaxLineBytes = 4096;
+constexpr int kMaxValueDepth = 32;
 
 struct ScriptPoint {
     std::string name;  // "@Name" without the '@'; empty for a screen point

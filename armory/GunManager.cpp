@@ -205,7 +205,7 @@ void GunManager::EquipButton() {
         if (currentGunPart == part) currentGunPart = nullptr;
     });
     pf::tween::RotateLocal(t, pf::Vec3(0.0f), 0.5f);
-    gunPartCount += 1;
+    gunPartCount = NextPartCount(gunPartCount);
     Record().gunPartCount = gunPartCount;
     currentGun->gunPartCount = gunPartCount;
     Ui_Merge::I->CloseNewItemPanel();

@@ -29,7 +29,17 @@ pf::Vec3 TurnedFrom(const pf::Transform& lid, const pf::Vec3& turn) {
 
 }  // namespace
 
+void MergeItem::Awake() {
+    // A case is first activated when it first comes onto the board, still as built.
+    for (pf::GameObject* model : caseList) closedLids_.push_back(model->transform().GetChild(1).localRotation());
+}
+
 void MergeItem::OnEnable() {
+    for (std::size_t i = 0; i < caseList.size() && i < closedLids_.size(); ++i) {
+        pf::Transform& lid = caseList[i]->transform().GetChild(1);
+        pf::tween::Kill(lid);
+        lid.SetLocalRotation(closedLids_[i]);
+    }
     for (pf::GameObject* model : caseList) model->SetActive(false);
     pf::GameObject* shown = caseList[mergeIndex];
     shown->SetActive(true);

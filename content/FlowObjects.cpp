@@ -18,6 +18,7 @@
 #include "platform/Tween.h"
 #include "platform/Ui.h"
 #include "runner/Disable.h"
+#include "runner/PlayerController.h"
 #include "screens/UiManager.h"
 #include "screens/Ui_Inventory.h"
 #include "screens/Ui_Merge.h"
@@ -211,14 +212,26 @@ void BuildCanvas(GameRefs& refs) {
                             "TAP TO PLAY", 80.0f, look.text, look.outline);
     Pulse(tap.transform(), ui.Float("tapPulseScale", 1.0f, 2.0f), ui.Float("tapPulseSeconds", 0.1f, 5.0f));
 
-    // Runner screen: only the level label, at the top centre just below the gold counter
-    // (which shares the top edge on narrow phones), shown from the first run on.
+    // Runner screen: one thin row along the top, level of the gold counter (which keeps the
+    // right end): the level number, then the bar filling towards the finish. Nothing else
+    // lies over the track. Both are on during runs only.
+    DataReader gameLook = refs.tuning->Object("Ui_Game");
     pf::GameObject& game = Stretched(scene, "Ui_Game", canvas);
     Ui_Game& uiGame = game.AddComponent<Ui_Game>();
-    pf::UiText& levelText = Label(scene, "LevelText", game, Vec2(0.5f, 0.05f), Vec2(0.0f, 215.0f),
-                                  Vec2(700.0f, 120.0f), "Level 1", 84.0f, look.text, look.outline);
+    pf::UiText& levelText = Label(scene, "LevelText", game, Vec2(0.0f, 0.05f), Vec2(225.0f, 75.0f),
+                                  Vec2(370.0f, 90.0f), "Level 1", 58.0f, look.text, look.outline);
+    levelText.align = pf::UiText::Align::Right;
     levelText.gameObject().SetActive(false);
     uiGame.levelText = &levelText;
+    const Vec2 barSize(250.0f, gameLook.Float("progressBarHeight", 8.0f, 60.0f));
+    pf::GameObject& bar = Element(scene, "ProgressBar", game, Vec2(0.0f, 0.05f), Vec2(565.0f, 75.0f), barSize);
+    Image(bar, gameLook.Color("progressBackColor"), barSize.y * 0.5f);
+    pf::GameObject& fill = Stretched(scene, "ProgressFill", bar);
+    Image(fill, gameLook.Color("progressFillColor"), barSize.y * 0.5f);
+    uiGame.progressFill = fill.GetComponent<pf::UiRect>();
+    uiGame.progressFill->anchorMax.x = 0.0f;
+    bar.SetActive(false);
+    uiGame.progressBar = &bar;
 
     // End-of-level screen: a card with the run's reward and the two upgrades, then the
     // Next Level and Restart buttons. Hidden (scale 0) until the first End.
@@ -279,6 +292,22 @@ void BuildCanvas(GameRefs& refs) {
     manager.plusGold = &plusGold;
 }
 
+// Shown by SaveLoad while saves fail: a full-width strip of two lines that takes no clicks,
+// low on the screen above the bottom bar (the top holds the gold counter and the level
+// marks). Built after every screen so that it draws over them.
+void BuildSaveNotice(GameRefs& refs) {
+    pf::Scene& scene = *refs.scene;
+    DataReader ui = refs.tuning->Object("UiManager");
+    const Look look = ReadLook(ui);
+    pf::GameObject& notice = Element(scene, "SaveNotice", *refs.canvas, Vec2(0.5f, 1.0f), Vec2(0.0f, -380.0f),
+                                     Vec2(1000.0f, 150.0f));
+    Image(notice, ui.Color("saveNoticeColor"), 30.0f);
+    refs.saveLoad->saveNotice = &notice;
+    refs.saveLoad->saveNoticeText = &Label(scene, "SaveNoticeText", notice, Vec2(0.5f), Vec2(0.0f),
+                                           Vec2(960.0f, 140.0f), "", 40.0f, look.text, look.outline);
+    notice.SetActive(false);
+}
+
 // The sound and haptics switches (top right, under the gold counter, on the title and
 // merge screens) and the pause card, on a canvas of its own drawn over everything.
 void BuildSettings(GameRefs& refs) {
@@ -330,5 +359,7 @@ void LinkFlowObjects(GameRefs& refs) {
         canvas.GetComponentInChildren<Ui_Game>(), refs.uiEndGame,
     };
     refs.levelManager->playerController = refs.player;
+    canvas.GetComponentInChildren<Ui_Game>()->player = &refs.player->transform();
     refs.levelManager->moneyDropParticlePrefab = MoneyDropEffect(refs.tuning->Object("LevelManager"));
+    BuildSaveNotice(refs);
 }

@@ -8,6 +8,7 @@
 #include "runner/EnemyController.h"
 #include "flow/SoundNames.h"
 #include "platform/Audio.h"
+#include "runner/RunEffects.h"
 
 void Barrel::OnEnable() { SetCountText(); }
 
@@ -24,7 +25,7 @@ void Barrel::OnTriggerEnter(pf::Collider& other) {
         if (auto* platform = touched.GetComponent<Platform>()) platform->PlatformDemolish();
     }
     if (touched.CompareTag("Enemy")) {
-        scene().log().Line("enemy");
+        scene().log().Diagnostic("enemy");
         if (auto* enemy = touched.GetComponent<EnemyController>()) enemy->Death();
     }
 }
@@ -41,6 +42,7 @@ void Barrel::ExplodeBarrel() {
     StartSequence(ExplosionEffect());
     explosionParticle->Play();
     scene().audio().Play(sound::Blast);
+    if (RunEffects::I) RunEffects::I->BarrelBlast();
 }
 
 pf::Sequence Barrel::ExplosionEffect() {

@@ -8,6 +8,7 @@
 #include "flow/SoundNames.h"
 #include "platform/Audio.h"
 #include "platform/Scene.h"
+#include "runner/RunEffects.h"
 
 namespace {
 constexpr std::int64_t kMin = std::numeric_limits<int>::min();
@@ -34,6 +35,7 @@ bool LowerCount(int& count, int damage, pf::TextLabel& label) {
     count = static_cast<int>(next);
     ShowCount(count, label);
     label.scene().audio().Play(count <= 0 && wasStanding ? sound::CountZero : sound::Hit);
+    if (RunEffects::I) RunEffects::I->PopCount(label);
     return count <= 0;
 }
 

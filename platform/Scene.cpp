@@ -378,9 +378,18 @@ void Scene::Impl::UiStage() {
     }
 }
 
+// One beginning overlap is one event with two sides, and both hear it: the character that
+// switches a gate off and the moving gate that must stop are told of the same touch. So a
+// pair is judged once, before either side's handlers run: a side that an earlier pair's
+// handler switched off (a spent bullet, a collected pickup) takes part in no later pair of
+// the step, while what this pair's own handlers switch off still hears this pair. A side
+// whose collider is gone (a Ref that no longer resolves) is told nothing.
 void Scene::Impl::DeliverTriggers(std::vector<ContactPair>& contacts) {
     for (ContactPair& pair : contacts) {
-        auto deliver = [&](const Ref<Collider>& to, const Ref<Collider>& from) {
+        Collider* a = pair.a.get();
+        Collider* b = pair.b.get();
+        if (!a || !b || !a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
+        auto deliver = [](const Ref<Collider>& to, const Ref<Collider>& from) {
             Collider* self = to.get();
             if (!self) return;
             GameObject& o = self->gameObject();
@@ -388,9 +397,6 @@ void Scene::Impl::DeliverTriggers(std::vector<ContactPair>& contacts) {
             for (std::size_t i = 0; i < n && i < o.components_.size(); ++i) {
                 Collider* other = from.get();
                 if (!other || !to.get()) return;
-                // An earlier handler of this step may have switched either side off (a spent
-                // bullet, a collected pickup); a switched-off collider takes part in nothing.
-                if (!other->isActiveAndEnabled() || !self->isActiveAndEnabled()) return;
                 Component& c = *o.components_[i];
                 if (c.awoken_ && !c.destroyed_) c.OnTriggerEnter(*other);
             }
@@ -404,7 +410,7 @@ void Scene::Impl::PhysicsStep() {
     const std::size_t n = live.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component& c = *live[i];
-        if (c.started_ && CanRun(c)) c.FixedUpdate();
+        if (!(c.idle_ & Component::kIdleFixedUpdate) && c.started_ && CanRun(c)) c.FixedUpdate();
     }
     std::vector<ContactPair> contacts = scene.physics_->Step(Scene::kFixedDeltaTime);
     ++scene.physicsSteps_;
@@ -427,6 +433,7 @@ void Scene::Impl::UpdateStage(bool late) {
     const std::size_t n = live.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component& c = *live[i];
+        if (c.idle_ & (late ? Component::kIdleLateUpdate : Component::kIdleUpdate)) continue;
         if (!c.started_ || !CanRun(c)) continue;
         if (late) c.LateUpdate();
         else c.Update();

@@ -9,6 +9,9 @@ void FriendController::Start() {
     // Owned by this component: the event drops the handler once the friend's object is
     // destroyed (friends go away with their level copy).
     GameManager::I->OnGamePhaseChange.Add(*this, [this](GamePhase phase) { OnOnGamePhaseChange(phase); });
+    // Friends belong to the level copy, which is built just after the run has begun: one
+    // that first wakes during a run has missed that change and starts running now.
+    if (GameManager::I->currentGamePhase == GamePhase::Game) OnOnGamePhaseChange(GamePhase::Game);
 }
 
 void FriendController::OnOnGamePhaseChange(GamePhase phase) {

@@ -46,6 +46,25 @@ INSTANTIATE_TEST_SUITE_P(Args, CommandLineRejects,
                                            Bad{{"--autoplay", "0"}, "from 1 to 100000"},
                                            Bad{{"--autoplay", "ten"}, "not 'ten'"},
                                            Bad{{"--seed", "-3"}, "whole number"},
-                                           Bad{{"--script", "a", "--autoplay", "2"}, "cannot be used together"}));
+                                           Bad{{"--script", "a", "--autoplay", "2"}, "cannot be used together"},
+                                           Bad{{"--data-dir", ""}, "option --data-dir needs a value, not an empty one"},
+                                           Bad{{"--content", ""}, "option --content needs a value, not an empty one"},
+                                           Bad{{"--log", ""}, "option --log needs a value, not an empty one"},
+                                           Bad{{"--script", ""}, "option --script needs a value, not an empty one"},
+                                           Bad{{"--headless", "--script", "s", "--screenshot", "a.png"},
+                                               "--screenshot needs the window"},
+                                           Bad{{"--screenshot", "a.png", "--autoplay", "1", "--headless"},
+                                               "--screenshot needs the window"}));
+
+TEST(CommandLine, VerboseIsOffUnlessAsked) {
+    std::string error;
+    auto quiet = Parse({"--headless", "--autoplay", "1"}, error);
+    ASSERT_TRUE(quiet) << error;
+    EXPECT_FALSE(quiet->verbose);
+    auto verbose = Parse({"--headless", "--autoplay", "1", "--verbose"}, error);
+    ASSERT_TRUE(verbose) << error;
+    EXPECT_TRUE(verbose->verbose);
+    EXPECT_NE(UsageText().find("--verbose"), std::string::npos);
+}
 
 }  // namespace

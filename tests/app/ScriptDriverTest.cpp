@@ -32,7 +32,22 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"expect phase ~ Merge", "unknown comparison"},
                       BadLine{"focus", "focus takes on or off"},
                       BadLine{"focus lost", "focus takes on or off"},
-                      BadLine{"# fine\n\n  release now", "line 3: release takes nothing"}));
+                      BadLine{"# fine\n\n  release now", "line 3: release takes nothing"},
+                      BadLine{"expect phase == \xff", "line 1: expect's value is not valid UTF-8 text in 'expect phase == \\xff'"},
+                      BadLine{"expect phase == [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+                              "line 1: expect's value is nested deeper than 32 levels"},
+                      BadLine{"tap 0.5 0.5\n\xc3\x28", "line 2: unknown command '\\xc3('"}));
+
+TEST(ScriptParse, BoundsLineLengthAndValueNesting) {
+    std::vector<ScriptCommand> out;
+    std::string error;
+    EXPECT_FALSE(ParseScript("frames 1\n" + std::string(kMaxLineBytes + 1, ' ') + "\n", out, error));
+    EXPECT_EQ(error, "line 2: longer than 4096 bytes, in '" + std::string(60, ' ') + "...'");
+    const std::string deepest = std::string(kMaxValueDepth, '[') + std::string(kMaxValueDepth, ']');
+    EXPECT_TRUE(ParseScript("expect phase == " + deepest, out, error)) << error;
+    EXPECT_TRUE(ParseScript("expect phase == caf\xc3\xa9", out, error)) << error;
+    EXPECT_EQ(out.back().value, "caf\xc3\xa9");
+}
 
 TEST(ScriptParse, ReadsEveryCommandAndSkipsComments) {
     const char* text =
