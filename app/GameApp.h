@@ -63,9 +63,11 @@ public:
     // then the frame's sound. RunFrame and RunInteractive go through it; so must any other
     // loop (the browser's), with `appVisible` false while the page is hidden.
     void Advance(pf::InputState in, float dt);
+    // Pauses now (the page was hidden: a browser runs no frame to see it by). Harmless when
+    // already paused.
+    void Pause();
 
 private:
-    void Pause();
     void Resume();
     void WriteAudio(float dt);
 
