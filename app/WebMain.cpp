@@ -111,10 +111,9 @@ void InteractiveFrame() {
     const float dt = static_cast<float>(std::clamp((now - game->lastFrame) / 1000.0, 0.0, 0.1));
     game->lastFrame = now;
     game->window->PollEvents(game->input);
-    if (!game->input.appVisible) return;  // paused while the page is hidden
+    // Hidden, the game pauses (and stays paused behind its card until a tap).
+    game->app->Advance(game->input, dt);
     pf::Scene& scene = game->app->scene();
-    scene.SetInput(game->input);
-    scene.Frame(dt);
     game->window->Render(scene);
     AfterFrame();
 }
@@ -134,8 +133,7 @@ public:
         in.screenWidth = screenWidth();
         in.screenHeight = screenHeight();
         pf::Scene& scene = game->app->scene();
-        scene.SetInput(in);
-        scene.Frame(1.0f / 60.0f);
+        game->app->Advance(in, 1.0f / 60.0f);
         AfterFrame();
         const double now = emscripten_get_now();
         if (realTime_ || now - lastShown_ >= 15.0) {
@@ -161,7 +159,7 @@ private:
 void OnVisibility(bool visible) {
     if (!visible) {
         // The browser may end a hidden page without another word: keep the record now.
-        game->app->SaveNow();
+        game->app->Pause();
         EchoSdkEvents();
         pf::WebStorage::Persist();
         armory_page_event("hidden", "");

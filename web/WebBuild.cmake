@@ -13,6 +13,8 @@ find_file(ARMORY_FONT_FILE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/d
 file(GLOB WEB_BACKEND_SOURCES CONFIGURE_DEPENDS platform/backends/Web*.cpp platform/backends/Gl*.cpp)
 add_library(armory_web_backends STATIC ${WEB_BACKEND_SOURCES})
 target_link_libraries(armory_web_backends PUBLIC armory_platform)
+# Sound and vibration through Web Audio and navigator.vibrate (backends/WebAudio.cpp).
+target_compile_definitions(armory_app PUBLIC ARMORY_HAS_AUDIO_DEVICE=1)
 
 set(ARMORY_WEB_OUTPUT "${CMAKE_BINARY_DIR}/web" CACHE PATH "Where the page is written")
 set(ARMORY_WEB_DIR "${ARMORY_WEB_OUTPUT}")

@@ -248,7 +248,14 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       await page.waitForTimeout(500);
       assert.equal((await dump(page)).frame, frame, "no frame runs while hidden");
       await setHidden(false);
+      // Shown again, the game waits behind its card for a tap, which goes no further.
+      await page.waitForTimeout(300);
+      const shown = await dump(page);
+      assert.equal(shown.frame, frame, "no frame runs until a tap");
+      assert.equal(shown.ui.PauseCard.visible, true);
+      await page.touchscreen.tap(195, 422);
       await page.waitForFunction((f) => window.armory.dump().frame > f, frame, { timeout: 5000 });
+      assert.equal((await dump(page)).ui.PauseCard.visible, false);
     });
 
     await t.test("a bad script line is refused with its line and changes nothing", async () => {
