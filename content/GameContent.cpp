@@ -78,6 +78,7 @@ GameContent LoadGameContent(const std::string& dir) {
         t.id = f.stem().string();
         t.json = DataReader::LoadFile(t.file);
         CheckLevel(t, content.kinds);
+        CheckRoadGaps(DataReader(t.json, t.file), DataReader(content.tuning, content.tuningFile));
         content.levels.push_back(std::move(t));
     }
     return content;
