@@ -29,6 +29,7 @@
 #include "gun/SafeObstacle.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "runner/Barrier.h"
 #include "runner/EnemyController.h"
 
 namespace {
@@ -342,6 +343,13 @@ pf::GameObject& BuildSafe(const DataReader& object, LevelBuildContext& ctx) {
 
     auto& body = Child(scene, "Body", &root.transform(), Vec3(0.0f, size.y * 0.5f, -size.z * 0.5f));
     AddMesh(body, pf::Mesh::Box, size, pf::MakeMaterial(t.Color("bodyColor"), "Safe"));
+    // Solid once the safe lies tipped over: the runner steps round it.
+    auto& solid = body.AddComponent<pf::Collider>();
+    solid.size = size;
+    solid.SetEnabled(false);
+    auto& barrier = body.AddComponent<Barrier>();
+    barrier.solid = &solid;
+    barrier.lead = t.Float("stepRoundDistance", 0.0f, 50.0f);
     // Feet under the corners.
     auto feet = pf::MakeMaterial(t.Color("trimColor"));
     for (float x : {-1.0f, 1.0f})
@@ -394,6 +402,7 @@ pf::GameObject& BuildSafe(const DataReader& object, LevelBuildContext& ctx) {
     safe.hitEffectParticle = &AddBurst(fx, t.Object("hit"));
     safe.caseMoneyList = money;
     safe.gate = &door;
+    safe.tippedSolid = &solid;
     return root;
 }
 
