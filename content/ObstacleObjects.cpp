@@ -4,9 +4,11 @@
 // the level object.
 //
 // Every obstacle's colliders are triggers on its root object, where its component is, so
-// that bullets, the runner and a barrel's blast reach the component. The one solid collider
-// is the platform's top, on a child of its own: money rests on it, and being untagged and
-// without components it adds no second contact with the platform.
+// that bullets, the runner and a barrel's blast reach the component. The solid colliders sit
+// on children, where no contact reaches the obstacle's component a second time: the
+// platform's top (money rests on it), the bridge's two deck halves (tagged "Ground", money
+// lands on them) and the tipped safe's body (switched on once it lies tipped over, with the
+// Barrier that keeps the runner out of it).
 //
 // Meshes are unit primitives scaled to size (a cylinder or hexagonal prism of scale s is s
 // across and s tall; the prism has corners on +x and -x and flat faces towards the runner).
