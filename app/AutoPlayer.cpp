@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <typeinfo>
 
 #include "armory/GunManager.h"
 #include "armory/MergeItem.h"
@@ -35,6 +36,9 @@ constexpr float kLookAhead = 42.0f;       // metres of track the steering weighs
 constexpr int kTutorialBuy = 0, kTutorialOpen = 1, kTutorialMerge = 3, kTutorialEquip = 4;
 
 int Gold() { return SaveLoad::I->playerProgress.gold; }
+// The level as its label shows it (the stored number plus one), in 64 bits so that a stored
+// level at the 32-bit limit does not wrap.
+std::int64_t ShownLevel() { return static_cast<std::int64_t>(SaveLoad::I->playerProgress.curentLevel) + 1; }
 
 // Half the width along x that the object's enabled colliders cover, or 0.
 float HalfWidth(const pf::GameObject& o) {
@@ -262,7 +266,14 @@ void AutoPlayer::EquipBestGun() {
         Click("NextGunButton");
         Frames(5);
     }
-    Click("EquipGunButton");
+    LeaveInventory();
+}
+
+// EQUIP when it is on (the shown gun differs from the one the player came with), else BACK.
+void AutoPlayer::LeaveInventory() {
+    pf::GameObject* equip = host_.scene().Find("EquipGunButton");
+    auto* button = equip ? equip->GetComponent<pf::UiButton>() : nullptr;
+    Click(button && button->interactable ? "EquipGunButton" : "InventoryBackButton");
     Frames(10);
 }
 
@@ -329,11 +340,27 @@ bool AutoPlayer::Armory(std::string& error) {
         for (int s = 0; s < 10 && FollowTutorial(); ++s) {
         }
     }
-    error = "could not start the run of level " + std::to_string(SaveLoad::I->playerProgress.curentLevel + 1);
+    error = "could not start the run of level " + std::to_string(ShownLevel());
     return false;
 }
 
 // ---------------------------------------------------------------------------- run
+
+// Comparing type_info objects compares their names; the answer for each class is kept by
+// the address of its type_info, which is one per class in the program.
+AutoPlayer::Kind AutoPlayer::KindOf(const std::type_info& type) {
+    for (const auto& [known, kind] : kinds_)
+        if (known == &type) return kind;
+    Kind kind = Kind::Other;
+    if (type == typeid(Gate)) kind = Kind::Gate;
+    else if (type == typeid(Money)) kind = Kind::Money;
+    else if (type == typeid(Platform)) kind = Kind::Platform;
+    else if (type == typeid(SafeObstacle)) kind = Kind::Safe;
+    else if (type == typeid(Barrel)) kind = Kind::Barrel;
+    else if (type == typeid(EnemyController)) kind = Kind::Enemy;
+    kinds_.emplace_back(&type, kind);
+    return kind;
+}
 
 // The x the runner steers for. Every live object in the next stretch of track weighs on
 // the lanes it would touch (gates, money, the bonus, platforms) or that its bullets would
@@ -365,26 +392,55 @@ float AutoPlayer::SteeringTarget() {
         return shots >= std::ceil(static_cast<float>(count) / static_cast<float>(damage)) + 1.0f;
     };
 
-    struct Weight {
-        float x, dz, half, touch, shoot;
-    };
-    std::vector<Weight> weights;
-    std::vector<const Platform*> platforms;
-    std::vector<const Barrel*> barrels;
-    std::vector<pf::Vec3> enemies;
+    // Kept between frames, so that weighing allocates nothing once warm.
+    std::vector<Weight>& weights = weights_;
+    std::vector<const Platform*>& platforms = platforms_;
+    std::vector<const Barrel*>& barrels = barrels_;
+    std::vector<pf::Vec3>& enemies = enemies_;
+    weights.clear();
+    platforms.clear();
+    barrels.clear();
+    enemies.clear();
 
-    std::vector<pf::Transform*> stack{&level->transform()};
-    while (!stack.empty()) {
-        pf::Transform* t = stack.back();
-        stack.pop_back();
+    // The walk visits the level copy depth first. Objects are told apart by the exact class
+    // of their components (no subclass of these exists), and the position, which costs the
+    // most, is read only for the objects that the weighing looks at.
+    stack_.clear();
+    stack_.push_back(&level->transform());
+    const bool rootActive = level->activeInHierarchy();
+    while (!stack_.empty()) {
+        pf::Transform* t = stack_.back();
+        stack_.pop_back();
         pf::GameObject& o = t->gameObject();
-        if (!o.activeInHierarchy() || o.destroyed()) continue;
-        for (pf::Transform* c : t->children()) stack.push_back(c);
+        // Children are pushed only from active objects, so below the root being active in
+        // the hierarchy is being active oneself.
+        if (!(t == &level->transform() ? rootActive : o.activeSelf()) || o.destroyed()) continue;
+        for (pf::Transform* c : t->children()) stack_.push_back(c);
+        Gate* g = nullptr;
+        Money* m = nullptr;
+        Platform* pl = nullptr;
+        SafeObstacle* s = nullptr;
+        Barrel* b = nullptr;
+        EnemyController* e = nullptr;
+        for (const auto& comp : o.components()) {
+            pf::Component* c = comp.get();
+            switch (KindOf(typeid(*c))) {
+                case Kind::Gate: if (!g) g = static_cast<Gate*>(c); break;
+                case Kind::Money: if (!m) m = static_cast<Money*>(c); break;
+                case Kind::Platform: if (!pl) pl = static_cast<Platform*>(c); break;
+                case Kind::Safe: if (!s) s = static_cast<SafeObstacle*>(c); break;
+                case Kind::Barrel: if (!b) b = static_cast<Barrel*>(c); break;
+                case Kind::Enemy: if (!e) e = static_cast<EnemyController*>(c); break;
+                case Kind::Other: break;
+            }
+        }
+        const bool bonus = o.CompareTag("Bonus");
+        if (!g && !m && !pl && !s && !b && !e && !bonus) continue;
         const pf::Vec3 pos = t->position();
         const float dz = pos.z - me.z;
         if (dz < -3.0f || dz > kLookAhead) continue;
 
-        if (auto* g = o.GetComponent<Gate>(); g && o.CompareTag("Gate") && dz > -0.5f) {
+        if (g && o.CompareTag("Gate") && dz > -0.5f) {
             const bool locked = p->isGate && dz / forward < kGateLockSeconds - (frames_ - gateLockFrame_) * kFrame;
             float w = 0.0f;
             if (g->gateType >= 0 && g->gateType <= 2 && !locked) {
@@ -392,21 +448,21 @@ float AutoPlayer::SteeringTarget() {
                 else w = g->gateType == 2 ? -30.0f : g->gateType == 1 ? -16.0f : -12.0f;
             }
             if (w != 0.0f) weights.push_back({pos.x, dz, HalfWidth(o), w, 0.0f});
-        } else if (auto* m = o.GetComponent<Money>(); m && o.CompareTag("Money")) {
+        } else if (m && o.CompareTag("Money")) {
             if (AnyEnabled(m->collidersList) && dz > -0.3f) weights.push_back({pos.x, dz, HalfWidth(o), 3.0f, 0.0f});
-        } else if (o.CompareTag("Bonus") && dz > -0.3f) {
+        } else if (bonus && dz > -0.3f) {
             weights.push_back({pos.x, dz, HalfWidth(o), gun.isTriple ? 1.0f : 14.0f, 0.0f});
-        } else if (auto* pl = o.GetComponent<Platform>()) {
+        } else if (pl) {
             if (AnyEnabled(pl->colliders)) platforms.push_back(pl);
-        } else if (auto* s = o.GetComponent<SafeObstacle>()) {
+        } else if (s) {
             if (o.CompareTag("Obstacle") && s->count > 0 && dz > 0.0f) {
                 const float half = HalfWidth(o);
                 if (destroyable(s->count, dz, HalfDepth(o)))
                     weights.push_back({pos.x, dz, half, 0.0f, 3.0f * static_cast<float>(s->caseMoneyList.size()) + 2.0f});
             }
-        } else if (auto* b = o.GetComponent<Barrel>()) {
+        } else if (b) {
             if (b->collider && b->collider->enabled() && dz > 0.0f) barrels.push_back(b);
-        } else if (auto* e = o.GetComponent<EnemyController>()) {
+        } else if (e) {
             if (!e->isDead) enemies.push_back(pos);
         }
     }
@@ -475,7 +531,7 @@ bool AutoPlayer::Run(std::string& error) {
             if (GameManager::I->currentGamePhase != GamePhase::Game) return true;
             Frames(1);
         }
-        error = "level " + std::to_string(SaveLoad::I->playerProgress.curentLevel + 1) + " did not reach its end";
+        error = "level " + std::to_string(ShownLevel()) + " did not reach its end";
         return false;
     }
     Frame(true, true, false, finger);
@@ -508,7 +564,7 @@ bool AutoPlayer::Run(std::string& error) {
         }
         Frame(false, true, false, finger);
     }
-    error = "level " + std::to_string(SaveLoad::I->playerProgress.curentLevel + 1) + " did not reach its end";
+    error = "level " + std::to_string(ShownLevel()) + " did not reach its end";
     return false;
 }
 
@@ -523,14 +579,15 @@ void AutoPlayer::EndScreen() {
     const std::size_t next = static_cast<std::size_t>(gm.gunIndex + 1);
     const bool gunToBuy = gm.activeGunList && next < gm.activeGunList->size() && !(*gm.activeGunList)[next];
     for (int i = 0; i < 12; ++i) {
-        const int keep = MergeManager::I->mergeItemCost;  // one case for the armory
-        const int saving = gunToBuy ? gm.buyGunCost : 0;
+        // Sums of prices in 64 bits: a stored price may stand at the 32-bit limit.
+        const std::int64_t keep = MergeManager::I->mergeItemCost;  // one case for the armory
+        const std::int64_t saving = gunToBuy ? gm.buyGunCost : 0;
+        const std::int64_t income = end->incomeCurrency, rate = end->rateCurrency;
         const int before = Gold();
         // Income pays back on every later pickup: buy it while it is cheap next to the gun.
-        if (Gold() >= end->incomeCurrency + keep &&
-            (end->incomeCurrency * 2 <= saving || !gunToBuy || Gold() >= end->incomeCurrency + saving)) {
+        if (Gold() >= income + keep && (income * 2 <= saving || !gunToBuy || Gold() >= income + saving)) {
             Click("IncomeUpgradeButton");
-        } else if (Gold() >= 2 * end->rateCurrency + keep + saving) {
+        } else if (Gold() >= 2 * rate + keep + saving) {
             Click("FireRateUpgradeButton");
         } else {
             break;
@@ -549,18 +606,15 @@ bool AutoPlayer::Play(int levels, std::ostream& out, std::string& error) {
             Click("NextLevelButton");
             Frames(20);
         }
-        if (GameManager::I->currentGamePhase == GamePhase::Inventory) {
-            Click("EquipGunButton");
-            Frames(10);
-        }
+        if (GameManager::I->currentGamePhase == GamePhase::Inventory) LeaveInventory();
         const long long startFrames = frames_;
-        const int level = SaveLoad::I->playerProgress.curentLevel;
+        const std::int64_t level = ShownLevel();
         if (!Armory(error)) return false;
         if (!Run(error)) return false;
         const int runGold = GameManager::I->goldCollectedThisLevel;
         EndScreen();
         const auto& r = SaveLoad::I->playerProgress;
-        LevelReport report{level + 1, r.gold, runGold, r.gunPartCount, static_cast<double>(frames_ - startFrames) / 60.0};
+        LevelReport report{level, r.gold, runGold, r.gunPartCount, static_cast<double>(frames_ - startFrames) / 60.0};
         reports_.push_back(report);
         out << "level " << report.level << "  gold " << report.gold << "  run gold " << report.runGold << "  parts "
             << report.parts << "  seconds " << std::fixed << std::setprecision(1) << report.seconds << "\n";

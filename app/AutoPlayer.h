@@ -10,15 +10,21 @@
 // gates and platforms that would knock it back. On the end screen it buys income first and
 // fire rate when gold is plentiful, then presses Next Level.
 
+#include <cstdint>
 #include <ostream>
 #include <set>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "app/GameHost.h"
+#include "platform/GameObject.h"
 #include "platform/Math.h"
 
+class Barrel;
 class MergeItem;
+class Platform;
 
 class AutoPlayer {
 public:
@@ -26,7 +32,7 @@ public:
 
     // What one played level came to (also the printed line).
     struct LevelReport {
-        int level = 0;       // 1-based, as the level label shows it
+        std::int64_t level = 0;  // 1-based, as the level label shows it
         int gold = 0;        // the record's gold after the end screen's purchases
         int runGold = 0;     // gold picked up in the run
         int parts = 0;       // parts fitted so far, over all guns
@@ -55,6 +61,7 @@ private:
     bool ArmoryStep(int& caseBudget);
     bool FollowTutorial();
     void EquipBestGun();
+    void LeaveInventory();
     bool Run(std::string& error);
     void EndScreen();
 
@@ -87,4 +94,17 @@ private:
     std::set<const void*> givenUp_;  // platforms this run will not shoot down in time
     long long gateLockFrame_ = 0;    // frame at which the gate lock last closed
     std::vector<LevelReport> reports_;
+    // Working lists of SteeringTarget.
+    struct Weight {
+        float x, dz, half, touch, shoot;
+    };
+    std::vector<Weight> weights_;
+    std::vector<const Platform*> platforms_;
+    std::vector<const Barrel*> barrels_;
+    std::vector<pf::Vec3> enemies_;
+    std::vector<pf::Transform*> stack_;
+    // The steering's kinds of component, by exact class.
+    enum class Kind { Other, Gate, Money, Platform, Safe, Barrel, Enemy };
+    Kind KindOf(const std::type_info& type);
+    std::vector<std::pair<const std::type_info*, Kind>> kinds_;
 };

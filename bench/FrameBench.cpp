@@ -3,7 +3,8 @@
 // is timed (update, physics and tweens; no drawing).
 //
 //   FrameBench [--content DIR] [--runs N] [--level N]
-//       headless; rows: median and 99th percentile of a frame as a share of 1/60 s
+//       headless; rows: median and 99th percentile of a frame as a share of 1/60 s, and the
+//       animation's part: every live figure posed once more apart from the frame, timed
 //   FrameBench --window [--content DIR] [--runs N] [--level N]
 //       the same run drawn in a 540x960 window; rows: frames per second and the share of a
 //       frame taken by Scene::Frame against Window::Render
@@ -36,6 +37,7 @@
 #include "gun/BulletPool.h"
 #include "gun/Gun.h"
 #include "platform/Log.h"
+#include "platform/Skeleton.h"
 #include "platform/Store.h"
 #include "platform/Window.h"
 
@@ -79,17 +81,22 @@ public:
             SaveLoad::I->playerProgress.curentLevel = level_;
         }
         pf::Scene& scene = app_.scene();
-        const int flushesBefore = scene.store() ? scene.store()->flushCount() : 0;
+        const std::uint64_t waitsBefore = scene.store() ? scene.store()->health().diskWaits : 0;
+        const std::uint64_t savesBefore = scene.store() ? scene.store()->health().saves : 0;
         scene.SetInput(in);
         const double w0 = WallNs(), c0 = ThreadCpuNs();
         scene.Frame(1.0f / 60.0f);
         const double c1 = ThreadCpuNs(), w1 = WallNs();
         if (window_) window_->Render(scene);
         const double w2 = WallNs();
+        if (running && !window_) TimeAnimation(scene);
         if (running) {
             frameWall.push_back(w1 - w0);
             frameCpu.push_back(c1 - c0);
-            if (scene.store() && scene.store()->flushCount() != flushesBefore) savingFrameWall.push_back(w1 - w0);
+            // A frame waits for the disk when the store's thread had to (an inline write, or a
+            // wait for the writer); a frame that only saves hands the bytes over.
+            if (scene.store() && scene.store()->health().diskWaits != waitsBefore) waitingFrameWall.push_back(w1 - w0);
+            if (scene.store() && scene.store()->health().saves != savesBefore) savingFrameWall.push_back(w1 - w0);
             else quietFrameWall.push_back(w1 - w0);
             renderWall.push_back(w2 - w1);
             if (runStart_ < 0) runStart_ = w0;
@@ -116,8 +123,11 @@ public:
     int screenHeight() const override { return window_ ? window_->height() : 960; }
 
     std::vector<double> frameWall, frameCpu, renderWall;  // ns, frames of the runs only
+    std::vector<double> animationWall;                     // ns: posing every live figure once
+    std::vector<double> figuresPosed;                      // live figures in that frame
     std::vector<double> savingFrameWall;                   // ns, those of them that saved the record
-    std::vector<double> quietFrameWall;                    // ns, the others
+    std::vector<double> waitingFrameWall;                  // ns, those of them that waited for the disk
+    std::vector<double> quietFrameWall;                    // ns, the ones that did not save
     double runWallNs = 0.0;                                // wall time of the runs' frames
     int peakObjects = 0;
     int peakBullets = 0;
@@ -125,6 +135,20 @@ public:
     int peakColliders = 0;
 
 private:
+    // The animation's share of the frame: every figure posed again from the state its
+    // skeleton is in (posing is idempotent within a frame), timed apart from the frame.
+    void TimeAnimation(pf::Scene& scene) {
+        skeletons_.clear();
+        for (pf::GameObject* root : scene.roots())
+            for (pf::Skeleton* s : root->GetComponentsInChildren<pf::Skeleton>())
+                if (s->isActiveAndEnabled()) skeletons_.push_back(s);
+        const double t0 = WallNs();
+        for (pf::Skeleton* s : skeletons_) s->Apply(0.0f);
+        animationWall.push_back(WallNs() - t0);
+        figuresPosed.push_back(static_cast<double>(skeletons_.size()));
+    }
+
+    std::vector<pf::Skeleton*> skeletons_;
     GameApp& app_;
     pf::Window* window_;
     int level_;
@@ -233,10 +257,31 @@ int main(int argc, char** argv) {
             Row("frame at peak, p99 (thread cpu, share of 1/60 s)", share(cpu99), "-", "-");
             Row("frame at peak, worst (wall, share of 1/60 s)", share(worst), "-", "-");
             const std::size_t saving = host.savingFrameWall.size();
-            Row("run frames that wait for a durable save", std::to_string(saving) + " of " + std::to_string(host.frameWall.size()) +
-                    " (" + Fixed(100.0 * saving / host.frameWall.size(), 2) + " %)", "-", "-");
+            const std::size_t waiting = host.waitingFrameWall.size();
+            const pf::StoreHealth& store = app.store().health();
+            std::cerr << "# store: " << store.saves << " saves, " << store.written << " writes (the rest collapsed into newer ones), "
+                      << store.errors << " failed\n";
+            Row("run frames that wait for a durable save", std::to_string(waiting) + " of " + std::to_string(host.frameWall.size()),
+                "0", waiting == 0 ? "met" : "MISSED");
+            Row("run frames that save (hand the record to the writer)",
+                std::to_string(saving) + " of " + std::to_string(host.frameWall.size()) + " (" +
+                    Fixed(100.0 * saving / host.frameWall.size(), 2) + " %)",
+                "-", "-");
             Row("frame at peak, p99 of frames that do not save (wall, share of 1/60 s)",
                 share(Percentile(host.quietFrameWall, 0.99)), "-", "-");
+            const double animation50 = Percentile(host.animationWall, 0.5), animation99 = Percentile(host.animationWall, 0.99);
+            double posed = 0.0;
+            for (double n : host.figuresPosed) posed += n;
+            const double perFigure = posed > 0.0 ? [&] {
+                double sum = 0.0;
+                for (double v : host.animationWall) sum += v;
+                return sum / posed;
+            }() : 0.0;
+            std::cerr << "# animation: " << Fixed(posed / host.figuresPosed.size(), 1) << " figures posed a frame on average, up to "
+                      << Fixed(Percentile(host.figuresPosed, 1.0), 0) << "; " << Fixed(perFigure / 1e3, 2) << " us a figure\n";
+            Row("animation: posing every live figure, median (wall, share of 1/60 s)", share(animation50), "-", "-");
+            Row("animation: posing every live figure, p99 (wall, share of 1/60 s)", share(animation99), "-", "-");
+            Row("animation: one figure posed (wall)", Fixed(perFigure / 1e3, 2) + " us", "-", "-");
             if (saving > 0)
                 Row("a run frame that saves (wall, share of 1/60 s)",
                     "median " + share(Percentile(host.savingFrameWall, 0.5)) + ", worst " +

@@ -4,7 +4,8 @@
 //
 // Sizes and colours come from data/tuning.json; each kind reads its look when it builds.
 // Meshes are unit primitives scaled to size: a box, sphere or cylinder of scale s spans
-// s on each axis; the unit capsule is 1 across and 2 tall (see CapsuleScale).
+// s on each axis; the unit capsule is 1 across and 2 tall. The characters are figures of
+// content/Figures.cpp.
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "armory/GunManager.h"
+#include "content/Figures.h"
 #include "content/GameRefs.h"
 #include "content/LevelKinds.h"
 #include "content/RunnerPrefabs.h"
@@ -31,15 +33,13 @@
 #include "runner/GroundSpawner.h"
 #include "runner/Money.h"
 #include "runner/MovingGate.h"
+#include "runner/PlayerAnimation.h"
 #include "runner/PlayerController.h"
 #include "runner/SingleGate.h"
 
 namespace {
 
 using pf::Vec3;
-
-// Mesh scale of a capsule `radius` wide (each side) and `height` tall, ends included.
-Vec3 CapsuleScale(float radius, float height) { return Vec3(2.0f * radius, 0.5f * height, 2.0f * radius); }
 
 pf::ParticleEffect& AddBurst(pf::GameObject& go, const pf::Color& color, int burst) {
     auto& p = go.AddComponent<pf::ParticleEffect>();
@@ -70,22 +70,6 @@ void Spin(pf::Transform& model, float secondsPerTurn) {
         .SetRelative()
         .SetEase(pf::Ease::Linear)
         .SetLoops(-1, pf::LoopType::Incremental);
-}
-
-// A capsule body with a head on top, feet at the object's origin.
-struct Figure {
-    pf::MeshRenderer* body;
-    pf::MeshRenderer* head;
-};
-Figure AddFigure(pf::Scene& scene, pf::GameObject& root, const DataReader& look) {
-    const float r = look.Float("bodyRadius", 0.05f, 5.0f);
-    const float h = look.Float("bodyHeight", 0.1f, 10.0f);
-    const float head = look.Float("headRadius", 0.05f, 5.0f);
-    auto& bodyObj = Child(scene, "Body", &root.transform(), Vec3(0.0f, h * 0.5f, 0.0f));
-    auto& body = AddMesh(bodyObj, pf::Mesh::Capsule, CapsuleScale(r, h), pf::MakeMaterial(look.Color("bodyColor")));
-    auto& headObj = Child(scene, "Head", &root.transform(), Vec3(0.0f, h + head * 0.8f, 0.0f));
-    auto& headMesh = AddMesh(headObj, pf::Mesh::Sphere, Vec3(2.0f * head), pf::MakeMaterial(look.Color("headColor")));
-    return {&body, &headMesh};
 }
 
 // The enemy's hit volume: the one collider bullets and blasts meet, a trigger capsule on the
@@ -312,12 +296,16 @@ void BuildPlayer(GameRefs& refs) {
     trigger.height = t.Float("colliderHeight", 0.1f, 10.0f);
     trigger.center = Vec3(0.0f, trigger.height * 0.5f, 0.0f);
 
-    const float r = t.Float("bodyRadius", 0.05f, 5.0f);
     const float h = t.Float("bodyHeight", 0.1f, 10.0f);
-    auto& model = Child(scene, "Body", &player.transform(), Vec3(0.0f, h * 0.5f, 0.0f));
-    AddMesh(model, pf::Mesh::Capsule, CapsuleScale(r, h), pf::MakeMaterial(t.Color("bodyColor"), "Runner"));
+    // The figure holds the gun where the gun holder is: the one place both take it from.
+    const Vec3 holdPoint = t.Vec3("gunHolderPosition");
+    auto& anim = player.AddComponent<pf::Animator>();
+    BuildFigure(scene, player, anim, *refs.tuning, "runner",
+                {t.Color("bodyColor"), refs.tuning->Object("figures").Object("runner").Color("headColor")}, &holdPoint);
+    auto& animation = player.AddComponent<PlayerAnimation>();
+    animation.anmtr = &anim;
 
-    auto& holderParent = Child(scene, "GunHolderParent", &player.transform(), t.Vec3("gunHolderPosition"));
+    auto& holderParent = Child(scene, "GunHolderParent", &player.transform(), holdPoint);
     auto& holder = Child(scene, "GunHolder", &holderParent.transform());
 
     auto& green = Child(scene, "GreenGateParticle", &player.transform(), Vec3(0.0f, h * 0.7f, 0.6f));
@@ -342,6 +330,7 @@ void BuildPlayer(GameRefs& refs) {
     pc.MediumHapticFeedback = &medium.AddComponent<pf::HapticFeedback>();
     pc.MediumHapticFeedback->pattern = "medium";
     pc.finger = &finger;
+    animation.player = &pc;
 
     refs.player = &pc;
     refs.gunHolder = &holder.transform();
@@ -477,6 +466,7 @@ pf::Prefab MakeGroundPiecePrefab(const DataReader& tuning) {
 // ---------------------------------------------------------------------------- scene part
 
 void BuildRunnerObjects(GameRefs& refs) {
+    CheckFigures(*refs.tuning);  // the enemies' and friends' figures are built with the levels
     BuildPlayer(refs);
     BuildCameraRig(refs);
     BuildGround(refs);
@@ -541,7 +531,8 @@ void AddRunnerKinds(LevelKindTable& table) {
             root.SetTag("Enemy");
             auto& anim = root.AddComponent<pf::Animator>();
             pf::Collider& coll = AddEnemyHitVolume(root, t);
-            Figure figure = AddFigure(ctx.scene, root, t);
+            const BuiltFigure figure =
+                BuildFigure(ctx.scene, root, anim, ctx.tuning, "enemy", {t.Color("bodyColor"), t.Color("headColor")});
             auto& fx = Child(ctx.scene, "DeathParticle", &root.transform(), Vec3(0.0f, coll.height * 0.5f, 0.0f));
 
             auto& enemy = root.AddComponent<EnemyController>();
@@ -559,7 +550,8 @@ void AddRunnerKinds(LevelKindTable& table) {
                            DataReader t = ctx.tuning.Object("FriendController");
                            pf::GameObject& root = Placed(o, ctx, "Friend");
                            auto& anim = root.AddComponent<pf::Animator>();
-                           AddFigure(ctx.scene, root, t);
+                           BuildFigure(ctx.scene, root, anim, ctx.tuning, "friend",
+                                       {t.Color("bodyColor"), t.Color("headColor")});
                            root.AddComponent<FriendController>()._anmtr = &anim;
                            return root;
                        }};

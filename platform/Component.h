@@ -67,9 +67,11 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+    // The defaults tell the scene that this kind of component has nothing to do in that
+    // pass, so it is left out of it from then on (an override never calls them).
+    virtual void Update() { idle_ |= kIdleUpdate; }
+    virtual void LateUpdate() { idle_ |= kIdleLateUpdate; }
+    virtual void FixedUpdate() { idle_ |= kIdleFixedUpdate; }
     virtual void OnTriggerEnter(Collider& /*other*/) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
@@ -90,6 +92,8 @@ private:
     bool destroyed_ = false;
     int sequenceCount_ = 0;  // running sequences owned by this component
     int invokeCount_ = 0;    // pending delayed calls
+    static constexpr unsigned kIdleUpdate = 1, kIdleLateUpdate = 2, kIdleFixedUpdate = 4;
+    unsigned idle_ = 0;      // passes whose callback is the empty default
 };
 
 }  // namespace pf

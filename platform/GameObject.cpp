@@ -52,9 +52,13 @@ void Transform::SetLocalScale(const Vec3& s) {
 }
 
 Mat4 Transform::localToWorld() const {
+    const std::uint64_t v = version();
+    if (v == worldVersion_) return world_;
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+    world_ = parent_ ? parent_->localToWorld() * local : local;
+    worldVersion_ = v;
+    return world_;
 }
 
 Vec3 Transform::position() const {

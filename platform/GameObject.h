@@ -82,6 +82,10 @@ private:
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     std::uint64_t version_ = 1;
+    // localToWorld() as of version worldVersion_ (0: never computed). A version never
+    // returns to an earlier value, so an equal version means the same matrix.
+    mutable Mat4 world_{1.0f};
+    mutable std::uint64_t worldVersion_ = 0;
 };
 
 class GameObject : public std::enable_shared_from_this<GameObject> {

@@ -10,8 +10,23 @@
 //   3. simulated (non-kinematic) bodies write their placement back into their transforms;
 //   4. overlaps that began in this step (including ones that exist because a collider was
 //      just enabled) are returned as pairs, to be delivered by the scene after the step.
+//
+// What takes part in a step (the cost of a step follows what is near, not the whole level):
+//  - Reach: while one is set, bodies and colliders farther than `behind` back or `ahead` in
+//    front of the focus (measured along `forward`) are out of the world: not simulated, no
+//    overlaps, not hit by rays, each kept as it was (a body keeps its velocity). They come
+//    back as the focus reaches them; an overlap that went on while one side was out does
+//    not begin again. The game sets the reach each step around what matters (the runner).
+//  - Sleep: a simulated body at rest for a while sleeps until something touches it, code
+//    moves it or sets its velocity, or the solid it rests on moves or goes away.
+//  - The overlap pass tests only pairs in which something moved (or joined) since the last
+//    step; a pair of resting colliders keeps what it had.
+//  - Tag rules: the game may say which tags can ever overlap (SetTriggerTagPairs) and which
+//    solids pass through each other (SetSolidTagPairsApart). Pairs ruled out are never
+//    formed at all, so a heap of pickups in one spot costs no more than a row of them.
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,6 +62,19 @@ public:
 
     std::vector<ContactPair> Step(float dt);
 
+    // Reach around a focus (see above). `forward` need not be unit length; zero clears it.
+    void SetReach(const Vec3& focus, const Vec3& forward, float behind, float ahead);
+    void ClearReach();
+    bool hasReach() const;
+
+    // Pairs of tags (either order; a tag may pair with itself). Empty (the default): every
+    // pair of tags may overlap. Otherwise an overlap with a trigger forms only between
+    // colliders whose objects' tags are listed together.
+    using TagPairs = std::vector<std::pair<std::string, std::string>>;
+    void SetTriggerTagPairs(const TagPairs& pairs);
+    // Solids whose objects carry these tags together never collide physically.
+    void SetSolidTagPairsApart(const TagPairs& pairs);
+
     // Nearest hit of enabled colliders on active objects whose layer is in `mask`,
     // triggers included. maxDistance <= 0 means unlimited. A collider that contains the
     // ray's origin is not hit. Placements and sizes written by code since the last step count.
@@ -54,6 +82,13 @@ public:
 
     int colliderCount() const;
     int bodyCount() const;
+    // Of those: the ones taking part in the step (within reach) and the bodies awake.
+    int collidersInReach() const;
+    int bodiesInReach() const;
+    int bodiesAwake() const;
+    // Overlapping pairs the overlap pass holds (touching or near), and in the dynamics world.
+    int overlapPairCount() const;
+    int contactPairCount() const;
 
     // The mass used for a body: at least a tiny positive value, so no impulse divides by 0.
     static float EffectiveMass(float mass);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/Audio.h"
+#include "platform/Haptics.h"
 #include "platform/Render.h"
 #include "platform/SceneImpl.h"
 #include "platform/Tween.h"
@@ -366,8 +368,13 @@ void Scene::Impl::UiStage() {
     if (in.pointerUp) {
         UiButton* pressed = pressedButton.get();
         pressedButton = Ref<UiButton>();
-        if (pressed && buttonOf(scene.UiHitTest(in.pointerPosition)) == pressed && pressed->isActiveAndEnabled())
+        if (pressed && buttonOf(scene.UiHitTest(in.pointerPosition)) == pressed && pressed->isActiveAndEnabled()) {
+            // One sound per press: the handler's own (a purchase, a refusal), else the click.
+            const auto plays = scene.audio().playTotal();
             pressed->Click();
+            if (scene.audio().playTotal() == plays && !scene.audio().clickSound().empty())
+                scene.audio().Play(scene.audio().clickSound());
+        }
     }
 }
 
@@ -403,7 +410,7 @@ void Scene::Impl::PhysicsStep() {
     const std::size_t n = live.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component& c = *live[i];
-        if (c.started_ && CanRun(c)) c.FixedUpdate();
+        if (!(c.idle_ & Component::kIdleFixedUpdate) && c.started_ && CanRun(c)) c.FixedUpdate();
     }
     std::vector<ContactPair> contacts = scene.physics_->Step(Scene::kFixedDeltaTime);
     ++scene.physicsSteps_;
@@ -426,6 +433,7 @@ void Scene::Impl::UpdateStage(bool late) {
     const std::size_t n = live.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component& c = *live[i];
+        if (c.idle_ & (late ? Component::kIdleLateUpdate : Component::kIdleUpdate)) continue;
         if (!c.started_ || !CanRun(c)) continue;
         if (late) c.LateUpdate();
         else c.Update();
@@ -480,6 +488,10 @@ Scene::Scene(Services services, std::uint64_t seed)
     : impl_(std::make_unique<Impl>(*this)),
       services_(services),
       log_(services.log ? services.log : &ownLog_),
+      ownAudio_(services.audio ? nullptr : std::make_unique<Audio>()),
+      ownHaptics_(services.haptics ? nullptr : std::make_unique<Haptics>()),
+      audio_(services.audio ? services.audio : ownAudio_.get()),
+      haptics_(services.haptics ? services.haptics : ownHaptics_.get()),
       physics_(std::make_unique<PhysicsWorld>()),
       tweens_(std::make_unique<TweenSystem>()),
       random_(seed) {}

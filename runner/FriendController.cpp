@@ -1,6 +1,9 @@
 #include "runner/FriendController.h"
 
 #include "flow/GameManager.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
+#include "platform/Scene.h"
 
 void FriendController::Start() {
     // Owned by this component: the event drops the handler once the friend's object is
@@ -12,5 +15,7 @@ void FriendController::Start() {
 }
 
 void FriendController::OnOnGamePhaseChange(GamePhase phase) {
-    if (phase == GamePhase::Game) _anmtr->SetBool("isRun", true);
+    if (phase != GamePhase::Game) return;
+    _anmtr->SetBool("isRun", true);
+    scene().audio().Play(sound::FriendJoin);
 }

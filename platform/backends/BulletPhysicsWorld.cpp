@@ -11,6 +11,20 @@
 // Colliders and bodies are kept in slot tables; Collider::physicsId and
 // Rigidbody::physicsId are their slots. Each collider also gets a serial that is never
 // reused, so a collider that leaves and comes back starts with no remembered overlaps.
+//
+// Keeping the step cheap (PhysicsWorld.h lists the rules):
+//  - Out of reach, an entry is "parked": its query object and its fixed object or body are
+//    out of both Bullet worlds, and the per-step passes skip it apart from the reach test.
+//    The overlaps it had are carried over unchanged while it is out.
+//  - Query objects sleep (ISLAND_SLEEPING) unless they moved or joined since the last
+//    overlap pass; Bullet's dispatcher skips pairs of two sleeping objects, so their
+//    manifolds keep the contact points of the last pass that tested them, which is exactly
+//    the overlap they still have. Neither world recomputes the boxes of sleeping objects.
+//  - Fixed solids sleep for good; simulated bodies fall asleep at rest (Bullet's own
+//    deactivation, with low thresholds so that only real rest counts) and are woken by
+//    anything code does to them and by changes to the solids around them.
+//  - The tag rules are broadphase filters: a ruled-out pair never gets a pair record,
+//    a collision algorithm or a manifold.
 
 #include "platform/PhysicsWorld.h"
 
@@ -21,6 +35,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <set>
+#include <string>
+#include <unordered_map>
 
 #include "platform/GameObject.h"
 
@@ -39,6 +56,11 @@ constexpr float kTouchDistance = 0.0f;
 // Query world groups: every pair needs a trigger on one side.
 constexpr int kTriggerGroup = 1;
 constexpr int kSolidGroup = 2;
+// A body slower than this (m/s, rad/s) for Bullet's deactivation time (2 s) falls asleep.
+constexpr float kSleepLinear = 0.05f;
+constexpr float kSleepAngular = 0.05f;
+// Bodies are judged in or out of reach by their origin, with this much to spare (m).
+constexpr float kBodyReachMargin = 1.0f;
 
 btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
 Vec3 ToVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -217,9 +239,15 @@ struct PhysicsWorld::Impl {
         bool member = false;                               // in that body's compound
         btTransform relative = btTransform::getIdentity();  // placement in the body's frame
 
-        std::unique_ptr<btCollisionObject> query;  // in the query world
+        std::unique_ptr<btCollisionObject> query;  // in the query world while inQuery
         bool queryStale = true;
+        bool inQuery = false;
+        std::uint64_t wakeFor = 0;  // the overlap pass up to which its query object is awake
         std::unique_ptr<btCollisionObject> fixed;  // solid without a body, in the dynamics world
+
+        std::string tagText;  // the owner's tag as last seen, and its number
+        int tag = 0;
+        bool parked = false;  // out of reach
     };
 
     struct BodyEntry {
@@ -233,6 +261,10 @@ struct PhysicsWorld::Impl {
         bool kinematic = false;
         float mass = 1.0f;
         bool freezeRotation = false;
+        bool useGravity = true;
+        std::string tagText;
+        int tag = 0;
+        bool parked = false;  // out of reach: out of the dynamics world
     };
 
     btDefaultCollisionConfiguration config;
@@ -241,15 +273,49 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dynamicsDispatcher, &dynamicsBroadphase, &solver, &config};
 
+    // ---- tag rules
+    std::unordered_map<std::string, int> tagIds;
+    std::set<std::pair<int, int>> triggerPairs;  // lower number first
+    bool triggerRule = false;                    // false: every pair may overlap
+    std::set<std::pair<int, int>> solidApart;
+
+    int TagId(const std::string& tag) { return tagIds.emplace(tag, static_cast<int>(tagIds.size())).first->second; }
+    static std::pair<int, int> Ordered(int a, int b) { return a < b ? std::pair{a, b} : std::pair{b, a}; }
+    bool TriggerPairAllowed(int a, int b) const { return !triggerRule || triggerPairs.count(Ordered(a, b)) > 0; }
+    bool SolidsApart(int a, int b) const { return !solidApart.empty() && solidApart.count(Ordered(a, b)) > 0; }
+
     struct QueryFilter : btOverlapFilterCallback {
+        const Impl* world = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
             if (((p0->m_collisionFilterGroup | p1->m_collisionFilterGroup) & kTriggerGroup) == 0) return false;
             auto* o0 = static_cast<btCollisionObject*>(p0->m_clientObject);
             auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
-            return o0->getUserPointer() != o1->getUserPointer();  // owners differ
+            if (o0->getUserPointer() == o1->getUserPointer()) return false;  // one owner
+            const ColliderEntry& e0 = world->colliders[static_cast<std::size_t>(o0->getUserIndex())];
+            const ColliderEntry& e1 = world->colliders[static_cast<std::size_t>(o1->getUserIndex())];
+            return world->TriggerPairAllowed(e0.tag, e1.tag);
         }
     };
     QueryFilter queryFilter;
+
+    // The dynamics world keeps Bullet's group test and adds the solid tag rule. Bodies carry
+    // their slot as user index, fixed objects their collider's slot.
+    struct DynamicsFilter : btOverlapFilterCallback {
+        const Impl* world = nullptr;
+        int TagOf(const btCollisionObject* o) const {
+            const std::size_t slot = static_cast<std::size_t>(o->getUserIndex());
+            return btRigidBody::upcast(o) ? world->bodies[slot].tag : world->colliders[slot].tag;
+        }
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+                (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+                return false;
+            if (world->solidApart.empty()) return true;
+            return !world->SolidsApart(TagOf(static_cast<btCollisionObject*>(p0->m_clientObject)),
+                                       TagOf(static_cast<btCollisionObject*>(p1->m_clientObject)));
+        }
+    };
+    DynamicsFilter dynamicsFilter;
     btCollisionDispatcher queryDispatcher{&config};
     // Bullet's default configuration tests a sphere against a box with its general convex
     // algorithm; money resting on platforms makes that the bulk of every step. The dedicated
@@ -277,6 +343,13 @@ struct PhysicsWorld::Impl {
     std::vector<Overlap> previous;
     std::vector<Overlap> current;
 
+    // ---- what takes part
+    bool reach = false;
+    btVector3 focus{0, 0, 0}, along{0, 0, 1};
+    float behind = 0.0f, ahead = 0.0f;
+    std::uint64_t passes = 0;      // overlap passes run
+    std::vector<int> awakeQuery;   // collider slots whose query object may be awake
+
     Impl() {
         boxSphere.m_swapped = true;
         for (btCollisionDispatcher* d : {&queryDispatcher, &dynamicsDispatcher}) {
@@ -284,17 +357,65 @@ struct PhysicsWorld::Impl {
             d->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
         }
         dynamics.setGravity(btVector3(0, 0, 0));  // bodies get their own gravity each step
+        queryFilter.world = this;
+        dynamicsFilter.world = this;
         query.getPairCache()->setOverlapFilterCallback(&queryFilter);
+        dynamics.getPairCache()->setOverlapFilterCallback(&dynamicsFilter);
+        // Boxes are brought up to date where things move (SyncQuery, PushBody, fixed moves).
+        query.setForceUpdateAllAabbs(false);
+        dynamics.setForceUpdateAllAabbs(false);
+        TagId("Untagged");
+    }
+
+    bool InReach(const btVector3& p, float margin) const {
+        if (!reach) return true;
+        const float d = (p - focus).dot(along);
+        return d >= -behind - margin && d <= ahead + margin;
+    }
+
+    static float BoundingRadius(const ShapeDesc& d) {
+        switch (d.kind) {
+            case ColliderShape::Box: return d.halfExtents.length();
+            case ColliderShape::Sphere: return d.radius;
+            case ColliderShape::Capsule: return d.radius + d.halfSegment;
+        }
+        return 0.0f;
+    }
+
+    // The query object takes part in the next overlap pass.
+    void WakeQuery(ColliderEntry& e) {
+        if (!e.query) return;
+        if (e.wakeFor <= passes) awakeQuery.push_back(static_cast<int>(&e - colliders.data()));
+        e.wakeFor = passes + 1;
+        e.query->forceActivationState(ACTIVE_TAG);
+    }
+
+    // Simulated bodies whose boxes touch this box wake up (their support moved or went).
+    void WakeBodiesNear(const btVector3& lo, const btVector3& hi) {
+        struct Waker : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (btRigidBody* b = btRigidBody::upcast(o); b && !b->isStaticOrKinematicObject()) b->activate(true);
+                return true;
+            }
+        } waker;
+        const btVector3 pad(0.05f, 0.05f, 0.05f);
+        dynamicsBroadphase.aabbTest(lo - pad, hi + pad, waker);
+    }
+    void WakeBodiesAround(const btCollisionObject& o) {
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        WakeBodiesNear(lo, hi);
     }
 
     ~Impl() {
         // Components are not touched here: at scene teardown they may be gone already.
         for (auto& e : colliders) {
             if (e.fixed) dynamics.removeCollisionObject(e.fixed.get());
-            if (e.query) query.removeCollisionObject(e.query.get());
+            if (e.inQuery) query.removeCollisionObject(e.query.get());
         }
         for (auto& b : bodies)
-            if (b.body) dynamics.removeRigidBody(b.body.get());
+            if (b.body && !b.parked) dynamics.removeRigidBody(b.body.get());
     }
 
     ColliderEntry* Find(const Collider& c) {
@@ -331,24 +452,44 @@ struct PhysicsWorld::Impl {
             e.query->setUserIndex(slot);
             e.query->setUserPointer(e.owner);
             e.query->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
-            e.query->setActivationState(DISABLE_DEACTIVATION);
         }
         e.query->setCollisionShape(e.shape.get());
         e.query->setWorldTransform(e.frame);
         const int group = e.trigger ? kTriggerGroup : kSolidGroup;
         const int mask = e.trigger ? (kTriggerGroup | kSolidGroup) : kTriggerGroup;
         query.addCollisionObject(e.query.get(), group, mask);
+        e.inQuery = true;
         e.queryStale = false;
+        WakeQuery(e);
     }
 
+    void RemoveQuery(ColliderEntry& e) {
+        if (!e.inQuery) return;
+        query.removeCollisionObject(e.query.get());
+        e.inQuery = false;
+    }
+
+    // Query objects of the last pass go back to sleep; the ones that moved since wake up.
     void SyncQuery() {
+        std::size_t keep = 0;
+        for (int slot : awakeQuery) {
+            ColliderEntry& e = colliders[static_cast<std::size_t>(slot)];
+            if (!e.query) continue;
+            if (e.wakeFor > passes) {
+                awakeQuery[keep++] = slot;
+                continue;
+            }
+            e.query->forceActivationState(ISLAND_SLEEPING);
+        }
+        awakeQuery.resize(keep);
         for (auto& e : colliders) {
-            if (!e.collider) continue;
+            if (!e.collider || !e.inQuery) continue;
             EnsureFrame(e, e.collider->transform().version());
             if (!e.queryStale) continue;
             e.query->setWorldTransform(e.frame);
             query.updateSingleAabb(e.query.get());
             e.queryStale = false;
+            WakeQuery(e);
         }
     }
 
@@ -371,6 +512,13 @@ struct PhysicsWorld::Impl {
         body.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
         if (b.freezeRotation) body.setAngularVelocity(btVector3(0, 0, 0));
         body.updateInertiaTensor();
+        // Kinematic bodies follow their transforms and never sleep; simulated ones may.
+        if (b.kinematic) {
+            body.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            body.forceActivationState(ACTIVE_TAG);
+            body.activate(true);
+        }
     }
 
     void RebuildCompound(BodyEntry& b) {
@@ -391,6 +539,7 @@ struct PhysicsWorld::Impl {
     void DetachRole(ColliderEntry& e) {
         if (e.fixed) {
             dynamics.removeCollisionObject(e.fixed.get());
+            WakeBodiesAround(*e.fixed);
             e.fixed.reset();
         }
         if (e.member) {
@@ -420,6 +569,8 @@ struct PhysicsWorld::Impl {
             e.fixed->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
             dynamics.addCollisionObject(e.fixed.get(), btBroadphaseProxy::StaticFilter,
                                         btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            e.fixed->forceActivationState(ISLAND_SLEEPING);
+            WakeBodiesAround(*e.fixed);
         }
     }
 
@@ -431,7 +582,19 @@ struct PhysicsWorld::Impl {
 
     // Brings one collider's dynamics side in line with its component and transform.
     void RefreshCollider(ColliderEntry& e) {
+        if (e.parked) return;
         Collider& c = *e.collider;
+        if (e.owner->tag() != e.tagText) {
+            // A new kind: its pairs are formed again under the tag rules.
+            e.tagText = e.owner->tag();
+            e.tag = TagId(e.tagText);
+            RemoveQuery(e);
+            InsertQuery(e, static_cast<int>(&e - colliders.data()));
+            if (e.fixed) {
+                DetachRole(e);
+                e.roleValid = false;
+            }
+        }
         const std::uint64_t version = c.transform().version();
         EnsureFrame(e, version);
         const bool moved = !e.roleValid || e.roleVersion != version;
@@ -452,7 +615,7 @@ struct PhysicsWorld::Impl {
             if (shapeChanged || triggerChanged) {
                 // A new shape or group: the query object goes out and back in (fresh pairs
                 // in Bullet; the remembered overlaps stay, since the serial stays).
-                query.removeCollisionObject(e.query.get());
+                RemoveQuery(e);
                 if (shapeChanged) {
                     e.desc = desc;
                     e.shape = MakeShape(desc);
@@ -465,7 +628,11 @@ struct PhysicsWorld::Impl {
         }
         if (!moved) return;
         if (e.fixed) {
+            if (Near(e.fixed->getWorldTransform(), e.frame)) return;
+            WakeBodiesAround(*e.fixed);
             e.fixed->setWorldTransform(e.frame);
+            dynamics.updateSingleAabb(e.fixed.get());
+            WakeBodiesAround(*e.fixed);
         } else if (e.member) {
             BodyEntry& b = bodies[static_cast<std::size_t>(e.body)];
             const btTransform relative = BodyFrame(*b.rb).inverse() * e.frame;
@@ -479,9 +646,18 @@ struct PhysicsWorld::Impl {
     // Applies changes of a body's public fields (kinematic, mass, frozen rotation).
     void RefreshBody(BodyEntry& b) {
         const Rigidbody& rb = *b.rb;
+        if (rb.gameObject().tag() != b.tagText) {
+            b.tagText = rb.gameObject().tag();
+            b.tag = TagId(b.tagText);
+            if (!b.parked) {  // out and back in: its pairs are formed again under the rules
+                dynamics.removeRigidBody(b.body.get());
+                dynamics.addRigidBody(b.body.get());
+                b.body->activate(true);
+            }
+        }
         if (rb.isKinematic != b.kinematic) {
             btRigidBody& body = *b.body;
-            dynamics.removeRigidBody(&body);
+            if (!b.parked) dynamics.removeRigidBody(&body);
             if (rb.isKinematic) {
                 b.rb->velocity_ = ToVec(body.getLinearVelocity());
                 b.rb->angularVelocity_ = ToVec(body.getAngularVelocity());
@@ -498,7 +674,8 @@ struct PhysicsWorld::Impl {
                 if (!b.freezeRotation) body.setAngularVelocity(ToBt(b.rb->angularVelocity_));
             }
             dynamics.addRigidBody(&body);
-            body.setActivationState(DISABLE_DEACTIVATION);
+            ConfigureMass(b);  // after joining: its sleep policy
+            if (b.parked) dynamics.removeRigidBody(&body);
         } else if (rb.mass != b.mass || rb.freezeRotation != b.freezeRotation) {
             b.mass = rb.mass;
             b.freezeRotation = rb.freezeRotation;
@@ -512,12 +689,22 @@ struct PhysicsWorld::Impl {
         const std::uint64_t version = rb.transform().version();
         if (!b.synced || version != b.syncedVersion) {
             const btTransform t = BodyFrame(rb);
-            body.setWorldTransform(t);
-            if (!b.kinematic) body.setInterpolationWorldTransform(t);
+            if (!b.synced || !Near(t, body.getWorldTransform())) {
+                body.setWorldTransform(t);
+                if (!b.kinematic) {
+                    body.setInterpolationWorldTransform(t);
+                    body.activate(true);
+                }
+                if (!body.isActive() || b.kinematic) dynamics.updateSingleAabb(&body);
+            }
             b.syncedVersion = version;
             b.synced = true;
         }
         if (b.kinematic) return;
+        if (rb.useGravity != b.useGravity) {
+            b.useGravity = rb.useGravity;
+            body.activate(true);
+        }
         body.setGravity(rb.useGravity ? ToBt(gravity) : btVector3(0, 0, 0));
         // drag: v *= 1 - drag * dt per step, expressed as Bullet's damping (v *= (1 - d)^dt).
         auto damping = [dt](float drag) {
@@ -528,13 +715,64 @@ struct PhysicsWorld::Impl {
         body.setDamping(damping(rb.drag), damping(kAngularDrag));
     }
 
+    // A sleeping body has not moved; its transform (and so its colliders) stays as it is.
     void WriteBack(BodyEntry& b) {
-        if (b.kinematic) return;
+        if (b.kinematic || !b.body->isActive()) return;
         const btTransform& t = b.body->getWorldTransform();
         Transform& transform = b.rb->transform();
         transform.SetPosition(ToVec(t.getOrigin()));
         if (!b.freezeRotation) transform.SetRotation(ToQuat(t.getRotation()));
         b.syncedVersion = transform.version();
+    }
+
+    // ---- reach
+
+    void Park(BodyEntry& b, bool out) {
+        if (b.parked == out) return;
+        b.parked = out;
+        if (out) {
+            dynamics.removeRigidBody(b.body.get());
+        } else {
+            dynamics.addRigidBody(b.body.get());
+            ConfigureMass(b);
+        }
+    }
+
+    void Park(ColliderEntry& e, bool out) {
+        if (e.parked == out) return;
+        e.parked = out;
+        if (out) {
+            RemoveQuery(e);
+            // A fixed solid leaves the dynamics world too, and takes its place again on return.
+            if (e.fixed) {
+                DetachRole(e);
+                e.roleValid = false;
+            }
+        } else {
+            InsertQuery(e, static_cast<int>(&e - colliders.data()));
+            e.needsResolve = true;
+        }
+    }
+
+    void ApplyReach() {
+        for (auto& b : bodies) {
+            if (!b.rb) continue;
+            const bool in = InReach(ToBt(b.rb->transform().position()), kBodyReachMargin);
+            Park(b, !in);
+        }
+        for (auto& e : colliders) {
+            if (!e.collider) continue;
+            bool in = true;
+            if (reach) {
+                if (e.body >= 0) {
+                    in = !bodies[static_cast<std::size_t>(e.body)].parked;
+                } else {
+                    EnsureFrame(e, e.collider->transform().version());
+                    in = InReach(e.frame.getOrigin(), BoundingRadius(e.desc));
+                }
+            }
+            Park(e, !in);
+        }
     }
 
     // ---- overlaps
@@ -560,6 +798,14 @@ struct PhysicsWorld::Impl {
             Overlap o{ea.serial, eb.serial, a, b};
             if (o.sb < o.sa) o = Overlap{eb.serial, ea.serial, b, a};
             current.push_back(o);
+        }
+        ++passes;
+        // Overlaps of colliders out of reach go on as they were.
+        for (const Overlap& o : previous) {
+            const ColliderEntry& ea = colliders[static_cast<std::size_t>(o.a)];
+            const ColliderEntry& eb = colliders[static_cast<std::size_t>(o.b)];
+            if (!ea.collider || !eb.collider || ea.serial != o.sa || eb.serial != o.sb) continue;
+            if (ea.parked || eb.parked) current.push_back(o);
         }
         std::sort(current.begin(), current.end());
         current.erase(std::unique(current.begin(), current.end(),
@@ -649,7 +895,10 @@ void PhysicsWorld::AddCollider(Collider& c) {
     e.desc = DescOf(c, e.scale);
     e.shape = MakeShape(e.desc);
     e.trigger = c.isTrigger;
-    w.InsertQuery(e, slot);
+    e.tagText = e.owner->tag();
+    e.tag = w.TagId(e.tagText);
+    e.parked = !w.InReach(e.frame.getOrigin(), Impl::BoundingRadius(e.desc));
+    if (!e.parked) w.InsertQuery(e, slot);
     ++w.liveColliders;
     // Its place in the dynamics world (fixed, or part of a body) is settled at the next step.
 }
@@ -662,7 +911,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
         return;
     }
     w.DetachRole(*e);
-    w.query.removeCollisionObject(e->query.get());
+    w.RemoveQuery(*e);
     *e = Impl::ColliderEntry{};
     w.freeColliders.push_back(c.physicsId);
     c.physicsId = -1;
@@ -686,6 +935,9 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
     e.kinematic = b.isKinematic;
     e.mass = b.mass;
     e.freezeRotation = b.freezeRotation;
+    e.useGravity = b.useGravity;
+    e.tagText = b.gameObject().tag();
+    e.tag = w.TagId(e.tagText);
     e.compound = std::make_unique<btCompoundShape>();
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, e.compound.get());
     e.body = std::make_unique<btRigidBody>(info);
@@ -700,7 +952,6 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
         if (!e.freezeRotation) e.body->setAngularVelocity(ToBt(b.angularVelocity_));
     }
     w.dynamics.addRigidBody(e.body.get());
-    e.body->setActivationState(DISABLE_DEACTIVATION);
     e.syncedVersion = b.transform().version();
     e.synced = true;
     b.physicsId = slot;
@@ -729,7 +980,10 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
         c.body = -1;
         c.needsResolve = true;
     }
-    w.dynamics.removeRigidBody(e->body.get());
+    if (!e->parked) {
+        w.WakeBodiesAround(*e->body);  // whatever rests on it
+        w.dynamics.removeRigidBody(e->body.get());
+    }
     e->body.reset();  // before the shape it points at
     *e = Impl::BodyEntry{};
     w.freeBodies.push_back(slot);
@@ -748,7 +1002,10 @@ void PhysicsWorld::SetVelocity(Rigidbody& b, const Vec3& v) {
     Impl::BodyEntry* e = impl_->Find(b);
     if (e) impl_->RefreshBody(*e);  // first, so a pending switch of kind does not overwrite v
     b.velocity_ = v;
-    if (e && !e->kinematic) e->body->setLinearVelocity(ToBt(v));
+    if (e && !e->kinematic) {
+        e->body->setLinearVelocity(ToBt(v));
+        e->body->activate(true);
+    }
 }
 
 Vec3 PhysicsWorld::AngularVelocity(const Rigidbody& b) const {
@@ -762,7 +1019,10 @@ void PhysicsWorld::SetAngularVelocity(Rigidbody& b, const Vec3& w) {
     Impl::BodyEntry* e = impl_->Find(b);
     if (e) impl_->RefreshBody(*e);
     b.angularVelocity_ = w;
-    if (e && !e->kinematic && !e->freezeRotation) e->body->setAngularVelocity(ToBt(w));
+    if (e && !e->kinematic && !e->freezeRotation) {
+        e->body->setAngularVelocity(ToBt(w));
+        e->body->activate(true);
+    }
 }
 
 void PhysicsWorld::AddImpulse(Rigidbody& b, const Vec3& impulse) {
@@ -771,18 +1031,67 @@ void PhysicsWorld::AddImpulse(Rigidbody& b, const Vec3& impulse) {
 
 std::vector<ContactPair> PhysicsWorld::Step(float dt) {
     Impl& w = *impl_;
-    w.gravity = gravity;
+    if (gravity != w.gravity) {
+        w.gravity = gravity;
+        for (auto& b : w.bodies)
+            if (b.body) b.body->activate(true);
+    }
+    w.ApplyReach();
     for (auto& b : w.bodies)
         if (b.rb) w.RefreshBody(b);
     for (auto& c : w.colliders)
         if (c.collider) w.RefreshCollider(c);
     for (auto& b : w.bodies)
-        if (b.rb) w.PushBody(b, dt);
+        if (b.rb && !b.parked) w.PushBody(b, dt);
     if (dt > 0.0f) w.dynamics.stepSimulation(dt, 0);
     for (auto& b : w.bodies)
-        if (b.rb) w.WriteBack(b);
+        if (b.rb && !b.parked) w.WriteBack(b);
     w.SyncQuery();
     return w.GatherBegun();
+}
+
+void PhysicsWorld::SetReach(const Vec3& focus, const Vec3& forward, float behind, float ahead) {
+    Impl& w = *impl_;
+    const float len = glm::length(forward);
+    if (!(len > 0.0f) || !std::isfinite(len) || !std::isfinite(behind) || !std::isfinite(ahead)) {
+        ClearReach();
+        return;
+    }
+    w.reach = true;
+    w.focus = ToBt(focus);
+    w.along = ToBt(forward / len);
+    w.behind = std::max(0.0f, behind);
+    w.ahead = std::max(0.0f, ahead);
+}
+
+void PhysicsWorld::ClearReach() { impl_->reach = false; }
+bool PhysicsWorld::hasReach() const { return impl_->reach; }
+
+void PhysicsWorld::SetTriggerTagPairs(const TagPairs& pairs) {
+    Impl& w = *impl_;
+    std::set<std::pair<int, int>> table;
+    for (const auto& [a, b] : pairs) table.insert(Impl::Ordered(w.TagId(a), w.TagId(b)));
+    w.triggerPairs = std::move(table);
+    w.triggerRule = !pairs.empty();
+    // Pairs already formed are formed again under the new rule.
+    for (auto& e : w.colliders) {
+        if (!e.collider || !e.inQuery) continue;
+        w.RemoveQuery(e);
+        w.InsertQuery(e, static_cast<int>(&e - w.colliders.data()));
+    }
+}
+
+void PhysicsWorld::SetSolidTagPairsApart(const TagPairs& pairs) {
+    Impl& w = *impl_;
+    std::set<std::pair<int, int>> table;
+    for (const auto& [a, b] : pairs) table.insert(Impl::Ordered(w.TagId(a), w.TagId(b)));
+    w.solidApart = std::move(table);
+    for (auto& b : w.bodies) {
+        if (!b.body || b.parked) continue;
+        w.dynamics.removeRigidBody(b.body.get());
+        w.dynamics.addRigidBody(b.body.get());
+        b.body->activate(true);
+    }
 }
 
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit& hit) const {
@@ -818,5 +1127,23 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
 
 int PhysicsWorld::colliderCount() const { return impl_->liveColliders; }
 int PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
+
+int PhysicsWorld::collidersInReach() const {
+    int n = 0;
+    for (const auto& e : impl_->colliders) n += e.collider && !e.parked ? 1 : 0;
+    return n;
+}
+int PhysicsWorld::bodiesInReach() const {
+    int n = 0;
+    for (const auto& b : impl_->bodies) n += b.rb && !b.parked ? 1 : 0;
+    return n;
+}
+int PhysicsWorld::bodiesAwake() const {
+    int n = 0;
+    for (const auto& b : impl_->bodies) n += b.rb && !b.parked && !b.kinematic && b.body->isActive() ? 1 : 0;
+    return n;
+}
+int PhysicsWorld::overlapPairCount() const { return impl_->query.getPairCache()->getNumOverlappingPairs(); }
+int PhysicsWorld::contactPairCount() const { return impl_->dynamics.getPairCache()->getNumOverlappingPairs(); }
 
 }  // namespace pf
