@@ -15,7 +15,7 @@ void Barrier::LateUpdate() {
     const pf::Vec3 p = body.position();
     const float advance = p.z - lastZ_;  // the run since the last frame
     lastZ_ = p.z;
-    if (GameManager::I->currentGamePhase != GamePhase::Game || !solid->isActiveAndEnabled()) {
+    if (GameManager::I->currentGamePhase != GamePhase::Game || !solid || !solid->isActiveAndEnabled()) {
         side_ = 0;
         return;
     }
