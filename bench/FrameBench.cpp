@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/Figures.h"
+#include "bench/TimedHost.h"
 #include "app/AutoPlayer.h"
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
@@ -47,104 +48,10 @@ using bench::WallNs;
 using bench::Fixed;
 using bench::Row;
 using bench::Percentile;
+using bench::TimedHost;
+using bench::BusiestLevel;
 
 constexpr double kFrameNs = 1e9 / 60.0;
-
-double ThreadCpuNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e9 + ts.tv_nsec;
-}
-
-// Plays through the program's own GameApp, but advances the scene itself so that the
-// frame and the drawing can be timed apart. During the run the gun fires triple volleys
-// and the level number is held on the chosen template.
-class TimedHost : public GameHost {
-public:
-    TimedHost(GameApp& app, pf::Window* window, int levelIndex) : app_(app), window_(window), level_(levelIndex) {}
-
-    void RunFrame(const pf::InputState& input) override {
-        pf::InputState in = input;
-        if (window_) {
-            pf::InputState ignored = input;
-            window_->PollEvents(ignored);
-        }
-        in.screenWidth = screenWidth();
-        in.screenHeight = screenHeight();
-        const bool running = GameManager::I && GameManager::I->currentGamePhase == GamePhase::Game;
-        if (running) {
-            if (GunManager::I && GunManager::I->currentGun) GunManager::I->currentGun->isTriple = true;
-        } else if (SaveLoad::I) {
-            // Every run plays the chosen template (the manager picks it by the level number).
-            SaveLoad::I->playerProgress.curentLevel = level_;
-        }
-        pf::Scene& scene = app_.scene();
-        const int flushesBefore = scene.store() ? scene.store()->flushCount() : 0;
-        scene.SetInput(in);
-        const double w0 = WallNs(), c0 = ThreadCpuNs();
-        scene.Frame(1.0f / 60.0f);
-        const double c1 = ThreadCpuNs(), w1 = WallNs();
-        if (window_) window_->Render(scene);
-        const double w2 = WallNs();
-        if (running) {
-            frameWall.push_back(w1 - w0);
-            frameCpu.push_back(c1 - c0);
-            if (scene.store() && scene.store()->flushCount() != flushesBefore) savingFrameWall.push_back(w1 - w0);
-            else quietFrameWall.push_back(w1 - w0);
-            renderWall.push_back(w2 - w1);
-            if (runStart_ < 0) runStart_ = w0;
-            runEnd_ = w2;
-            peakObjects = std::max(peakObjects, scene.objectCount());
-            if (BulletPool::I) peakBullets = std::max(peakBullets, BulletPool::I->activeCount());
-            peakBodies = std::max(peakBodies, scene.physics().bodyCount());
-            peakColliders = std::max(peakColliders, scene.physics().colliderCount());
-        } else if (runStart_ >= 0) {
-            runWallNs += runEnd_ - runStart_;
-            runStart_ = -1;
-        }
-    }
-    pf::Scene& scene() override { return app_.scene(); }
-    nlohmann::json Dump() override { return app_.Dump(); }
-    bool Screenshot(const std::string& path, std::string& error) override {
-        if (!window_) {
-            error = "no window";
-            return false;
-        }
-        return window_->SaveScreenshot(path, &error);
-    }
-    int screenWidth() const override { return window_ ? window_->width() : 540; }
-    int screenHeight() const override { return window_ ? window_->height() : 960; }
-
-    std::vector<double> frameWall, frameCpu, renderWall;  // ns, frames of the runs only
-    std::vector<double> savingFrameWall;                   // ns, those of them that saved the record
-    std::vector<double> quietFrameWall;                    // ns, the others
-    double runWallNs = 0.0;                                // wall time of the runs' frames
-    int peakObjects = 0;
-    int peakBullets = 0;
-    int peakBodies = 0;
-    int peakColliders = 0;
-
-private:
-    GameApp& app_;
-    pf::Window* window_;
-    int level_;
-    double runStart_ = -1.0;
-    double runEnd_ = 0.0;
-};
-
-// The template with the most objects (the later one on a tie: levels rise in difficulty).
-int BusiestLevel(const GameContent& content) {
-    int best = 0;
-    std::size_t most = 0;
-    for (std::size_t i = 0; i < content.levels.size(); ++i) {
-        const auto& objects = content.levels[i].json.value("objects", nlohmann::json::array());
-        if (objects.size() >= most) {
-            most = objects.size();
-            best = static_cast<int>(i);
-        }
-    }
-    return best;
-}
 
 }  // namespace
 
@@ -216,7 +123,9 @@ int main(int argc, char** argv) {
         std::cerr << "# level " << content.levels[static_cast<std::size_t>(level)].id << ", " << runs
                   << " run(s), " << host.frameWall.size() << " frames, up to " << host.peakObjects << " live objects, "
                   << host.peakColliders << " colliders, " << host.peakBodies << " rigid bodies and " << host.peakBullets
-                  << " bullets out\n";
+                  << " bullets out; in the step at most " << host.peakCollidersInReach << " colliders and "
+                  << host.peakBodiesInReach << " bodies (" << host.peakBodiesAwake << " awake), "
+                  << host.peakOverlapPairs << " overlap pairs\n";
         if (host.frameWall.empty()) {
             std::cerr << "FrameBench: no frame of a run was timed\n";
             code = 1;
