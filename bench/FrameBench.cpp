@@ -4,9 +4,10 @@
 //
 //   FrameBench [--content DIR] [--runs N] [--level N]
 //       headless; rows: median and 99th percentile of a frame as a share of 1/60 s
-//   FrameBench --window [--content DIR] [--runs N] [--level N]
-//       the same run drawn in a 540x960 window; rows: frames per second and the share of a
-//       frame taken by Scene::Frame against Window::Render
+//   FrameBench --window [--size WxH] [--content DIR] [--runs N] [--level N]
+//       the same run drawn in a window of a phone's native portrait size (1080x1920 unless
+//       --size says otherwise); rows: frames per second and the share of a frame taken by
+//       Scene::Frame against Window::Render
 //
 // Prints one row per figure (figure, value, target, verdict, tab-separated) on standard
 // output; notes go to standard error.
@@ -60,14 +61,18 @@ int main(int argc, char** argv) {
     bool windowed = false;
     int runs = -1;
     int level = -1;
+    int width = 1080, height = 1920;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--content" && i + 1 < argc) contentDir = argv[++i];
         else if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
         else if (a == "--level" && i + 1 < argc) level = std::atoi(argv[++i]);
         else if (a == "--window") windowed = true;
+        else if (a == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2 && width > 0 &&
+                 height > 0)
+            ++i;
         else {
-            std::cerr << "usage: FrameBench [--window] [--content DIR] [--runs N] [--level N]\n";
+            std::cerr << "usage: FrameBench [--window [--size WxH]] [--content DIR] [--runs N] [--level N]\n";
             return a == "--help" ? 0 : 2;
         }
     }
@@ -98,7 +103,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<pf::Window> window;
     if (windowed) {
         std::string error;
-        window = pf::Window::Open(540, 960, "Armory Run bench", &error);
+        window = pf::Window::Open(width, height, "Armory Run bench", &error);
         if (!window) {
             std::cerr << "FrameBench: cannot open a window: " << error << "\n";
             fs::remove_all(dirTemplate);
@@ -161,7 +166,10 @@ int main(int argc, char** argv) {
                       << Fixed(renderSum / host.renderWall.size() / 1e3, 1) << " us a frame on average; medians "
                       << Fixed(Percentile(host.frameWall, 0.5) / 1e3, 1) << " us and "
                       << Fixed(Percentile(host.renderWall, 0.5) / 1e3, 1) << " us\n";
-            Row("window 540x960 busy run, frames per second", Fixed(fps, 1), "-", "-");
+            const std::string size = std::to_string(host.screenWidth()) + "x" + std::to_string(host.screenHeight());
+            const bool phone = host.screenWidth() >= 1080 && host.screenHeight() >= 1920;
+            Row("window " + size + " busy run, frames per second", Fixed(fps, 1), phone ? ">= 60" : "-",
+                phone ? (fps >= 60.0 ? "met" : "MISSED") : "-");
             Row("window: Scene::Frame share of Frame + Render", Fixed(100.0 * frameSum / (frameSum + renderSum), 1) + " %",
                 "-", "-");
         }

@@ -111,6 +111,7 @@ json Heap(const std::string& kind, int count) {
         json o = {{"kind", kind}, {"position", {0.5, 0, 40}}};
         if (kind == "Gate") o.update({{"type", 2}, {"value", 1}});
         if (kind == "Barrel") o.update({{"count", 5}});
+        if (kind == "Platform" || kind == "Safe") o.update({{"count", 5}, {"money", 1}});
         objects.push_back(o);
     }
     objects.push_back({{"kind", "End"}, {"position", {0, 0, 110}}});
@@ -339,11 +340,14 @@ int main(int argc, char** argv) {
     }
 
     if (heap > 0) {
-        for (const std::string kind : {"Money", "Enemy", "Gate", "Barrel"}) {
-            const std::string dir = MakeContent(tmp, "heap-" + kind, Heap(kind, heap), content.tuningFile);
+        // Platforms carry money that rests on every top of the heap (contacts that do matter),
+        // so a heap of them grows with the square of its size: a tenth as many.
+        for (const std::string kind : {"Money", "Enemy", "Gate", "Barrel", "Safe", "Platform"}) {
+            const int count = kind == "Platform" ? std::max(1, heap / 10) : heap;
+            const std::string dir = MakeContent(tmp, "heap-" + kind, Heap(kind, count), content.tuningFile);
             std::string text;
             long rss = 0;
-            const std::string figure = "check of " + std::to_string(heap) + " " + kind + " in one spot";
+            const std::string figure = "check of " + std::to_string(count) + " " + kind + " in one spot";
             if (!InChild([&] { return CheckHeap(dir); }, text, rss)) {
                 Row(figure, "failed", "-", "FAILED");
                 code = 1;
