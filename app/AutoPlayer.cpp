@@ -36,6 +36,9 @@ constexpr float kLookAhead = 42.0f;       // metres of track the steering weighs
 constexpr int kTutorialBuy = 0, kTutorialOpen = 1, kTutorialMerge = 3, kTutorialEquip = 4;
 
 int Gold() { return SaveLoad::I->playerProgress.gold; }
+// The level as its label shows it (the stored number plus one), in 64 bits so that a stored
+// level at the 32-bit limit does not wrap.
+std::int64_t ShownLevel() { return static_cast<std::int64_t>(SaveLoad::I->playerProgress.curentLevel) + 1; }
 
 // Half the width along x that the object's enabled colliders cover, or 0.
 float HalfWidth(const pf::GameObject& o) {
@@ -263,7 +266,14 @@ void AutoPlayer::EquipBestGun() {
         Click("NextGunButton");
         Frames(5);
     }
-    Click("EquipGunButton");
+    LeaveInventory();
+}
+
+// EQUIP when it is on (the shown gun differs from the one the player came with), else BACK.
+void AutoPlayer::LeaveInventory() {
+    pf::GameObject* equip = host_.scene().Find("EquipGunButton");
+    auto* button = equip ? equip->GetComponent<pf::UiButton>() : nullptr;
+    Click(button && button->interactable ? "EquipGunButton" : "InventoryBackButton");
     Frames(10);
 }
 
@@ -330,7 +340,7 @@ bool AutoPlayer::Armory(std::string& error) {
         for (int s = 0; s < 10 && FollowTutorial(); ++s) {
         }
     }
-    error = "could not start the run of level " + std::to_string(SaveLoad::I->playerProgress.curentLevel + 1);
+    error = "could not start the run of level " + std::to_string(ShownLevel());
     return false;
 }
 
@@ -521,7 +531,7 @@ bool AutoPlayer::Run(std::string& error) {
             if (GameManager::I->currentGamePhase != GamePhase::Game) return true;
             Frames(1);
         }
-        error = "level " + std::to_string(SaveLoad::I->playerProgress.curentLevel + 1) + " did not reach its end";
+        error = "level " + std::to_string(ShownLevel()) + " did not reach its end";
         return false;
     }
     Frame(true, true, false, finger);
@@ -554,7 +564,7 @@ bool AutoPlayer::Run(std::string& error) {
         }
         Frame(false, true, false, finger);
     }
-    error = "level " + std::to_string(SaveLoad::I->playerProgress.curentLevel + 1) + " did not reach its end";
+    error = "level " + std::to_string(ShownLevel()) + " did not reach its end";
     return false;
 }
 
@@ -569,14 +579,15 @@ void AutoPlayer::EndScreen() {
     const std::size_t next = static_cast<std::size_t>(gm.gunIndex + 1);
     const bool gunToBuy = gm.activeGunList && next < gm.activeGunList->size() && !(*gm.activeGunList)[next];
     for (int i = 0; i < 12; ++i) {
-        const int keep = MergeManager::I->mergeItemCost;  // one case for the armory
-        const int saving = gunToBuy ? gm.buyGunCost : 0;
+        // Sums of prices in 64 bits: a stored price may stand at the 32-bit limit.
+        const std::int64_t keep = MergeManager::I->mergeItemCost;  // one case for the armory
+        const std::int64_t saving = gunToBuy ? gm.buyGunCost : 0;
+        const std::int64_t income = end->incomeCurrency, rate = end->rateCurrency;
         const int before = Gold();
         // Income pays back on every later pickup: buy it while it is cheap next to the gun.
-        if (Gold() >= end->incomeCurrency + keep &&
-            (end->incomeCurrency * 2 <= saving || !gunToBuy || Gold() >= end->incomeCurrency + saving)) {
+        if (Gold() >= income + keep && (income * 2 <= saving || !gunToBuy || Gold() >= income + saving)) {
             Click("IncomeUpgradeButton");
-        } else if (Gold() >= 2 * end->rateCurrency + keep + saving) {
+        } else if (Gold() >= 2 * rate + keep + saving) {
             Click("FireRateUpgradeButton");
         } else {
             break;
@@ -595,18 +606,15 @@ bool AutoPlayer::Play(int levels, std::ostream& out, std::string& error) {
             Click("NextLevelButton");
             Frames(20);
         }
-        if (GameManager::I->currentGamePhase == GamePhase::Inventory) {
-            Click("EquipGunButton");
-            Frames(10);
-        }
+        if (GameManager::I->currentGamePhase == GamePhase::Inventory) LeaveInventory();
         const long long startFrames = frames_;
-        const int level = SaveLoad::I->playerProgress.curentLevel;
+        const std::int64_t level = ShownLevel();
         if (!Armory(error)) return false;
         if (!Run(error)) return false;
         const int runGold = GameManager::I->goldCollectedThisLevel;
         EndScreen();
         const auto& r = SaveLoad::I->playerProgress;
-        LevelReport report{level + 1, r.gold, runGold, r.gunPartCount, static_cast<double>(frames_ - startFrames) / 60.0};
+        LevelReport report{level, r.gold, runGold, r.gunPartCount, static_cast<double>(frames_ - startFrames) / 60.0};
         reports_.push_back(report);
         out << "level " << report.level << "  gold " << report.gold << "  run gold " << report.runGold << "  parts "
             << report.parts << "  seconds " << std::fixed << std::setprecision(1) << report.seconds << "\n";

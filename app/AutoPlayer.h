@@ -10,6 +10,7 @@
 // gates and platforms that would knock it back. On the end screen it buys income first and
 // fire rate when gold is plentiful, then presses Next Level.
 
+#include <cstdint>
 #include <ostream>
 #include <set>
 #include <string>
@@ -31,7 +32,7 @@ public:
 
     // What one played level came to (also the printed line).
     struct LevelReport {
-        int level = 0;       // 1-based, as the level label shows it
+        std::int64_t level = 0;  // 1-based, as the level label shows it
         int gold = 0;        // the record's gold after the end screen's purchases
         int runGold = 0;     // gold picked up in the run
         int parts = 0;       // parts fitted so far, over all guns
@@ -60,6 +61,7 @@ private:
     bool ArmoryStep(int& caseBudget);
     bool FollowTutorial();
     void EquipBestGun();
+    void LeaveInventory();
     bool Run(std::string& error);
     void EndScreen();
 

@@ -27,7 +27,11 @@ std::string UsageText() {
            "  --screenshot FILE   write a PNG of the last frame after the script or the autoplay\n"
            "  --check-data        check the tuning and level files, then exit\n"
            "  --seed N            seed of the random source (default 12345)\n"
-           "  --log FILE          also write the diagnostic log to FILE\n"
+           "  --log FILE          also write the game's log to FILE\n"
+           "  --verbose           show the diagnostic log lines on standard error too\n"
+           "                      (otherwise it shows warnings and errors only)\n"
+           "  --audio-out FILE    write the mixed sound of the session to FILE (WAV, 1/60 s per\n"
+           "                      frame of game time; headless too); no sound device is opened\n"
            "  --help              this text\n"
            "  --version           the version\n";
 }
@@ -42,10 +46,16 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
                 return false;
             }
             out = argv[++i];
+            // An empty name would silently mean the default folder or nothing at all.
+            if (out.empty()) {
+                error = "option " + arg + " needs a value, not an empty one";
+                return false;
+            }
             return true;
         };
         if (arg == "--headless") o.headless = true;
         else if (arg == "--check-data") o.checkData = true;
+        else if (arg == "--verbose") o.verbose = true;
         else if (arg == "--help" || arg == "-h") o.help = true;
         else if (arg == "--version") o.version = true;
         else if (arg == "--data-dir") { if (!value(o.dataDir)) return std::nullopt; }
@@ -53,6 +63,7 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
         else if (arg == "--script") { if (!value(o.script)) return std::nullopt; }
         else if (arg == "--screenshot") { if (!value(o.screenshot)) return std::nullopt; }
         else if (arg == "--log") { if (!value(o.logFile)) return std::nullopt; }
+        else if (arg == "--audio-out") { if (!value(o.audioOut)) return std::nullopt; }
         else if (arg == "--autoplay" || arg == "--seed") {
             std::string v;
             if (!value(v)) return std::nullopt;
@@ -71,6 +82,11 @@ std::optional<Options> ParseCommandLine(int argc, const char* const* argv, std::
     }
     if (!o.script.empty() && o.autoplay > 0) {
         error = "--script and --autoplay cannot be used together";
+        return std::nullopt;
+    }
+    // Refused at start rather than after a whole run that could never take it.
+    if (!o.screenshot.empty() && o.headless) {
+        error = "--screenshot needs the window; it cannot be used with --headless";
         return std::nullopt;
     }
     return o;

@@ -15,6 +15,8 @@ struct Options {
     bool checkData = false;
     std::uint64_t seed = 12345;
     std::string logFile;
+    std::string audioOut;    // WAV of the session's mixed sound, at the game's time
+    bool verbose = false;    // diagnostic log lines on standard error too
     bool help = false;
     bool version = false;
 };

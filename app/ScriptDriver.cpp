@@ -1,14 +1,54 @@
 #include "app/ScriptDriver.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
 
 namespace {
+
+// A value as text for a message: JSON in plain ASCII (bytes that are not UTF-8 replaced
+// rather than thrown about), cut to one readable line.
+std::string Shown(const nlohmann::json& v) {
+    constexpr std::size_t kShownBytes = 200;
+    std::string text = v.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    if (text.size() > kShownBytes) text = text.substr(0, kShownBytes) + "...";
+    return text;
+}
+
+struct TooDeep {};
+
+// The value of an expect line: JSON nested at most kMaxValueDepth deep, or else a bare
+// word taken as a string. False with `why` set when it can be neither.
+bool ParseValue(const std::string& text, nlohmann::json& out, std::string& why) {
+    try {
+        out = nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+            if ((event == nlohmann::json::parse_event_t::object_start ||
+                 event == nlohmann::json::parse_event_t::array_start) &&
+                depth >= kMaxValueDepth)
+                throw TooDeep{};
+            return true;
+        });
+        return true;
+    } catch (const TooDeep&) {
+        why = "expect's value is nested deeper than " + std::to_string(kMaxValueDepth) + " levels";
+        return false;
+    } catch (const nlohmann::json::exception&) {
+    }
+    // A bare word is a string; it must be text, so that it can be compared and shown.
+    if (!pf::IsUtf8(text)) {
+        why = "expect's value is not valid UTF-8 text";
+        return false;
+    }
+    out = text;
+    return true;
+}
 
 std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> out;
@@ -72,6 +112,11 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
     int lineNo = 0;
     while (std::getline(in, raw)) {
         ++lineNo;
+        if (raw.size() > kMaxLineBytes) {
+            error = "line " + std::to_string(lineNo) + ": longer than " + std::to_string(kMaxLineBytes) +
+                    " bytes, in '" + pf::Printable(raw, 60) + "'";
+            return false;
+        }
         std::string line = raw.substr(0, raw.find('#'));
         auto w = Words(line);
         if (w.empty()) continue;
@@ -80,7 +125,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         std::string why;
         const std::string& verb = w[0];
         auto fail = [&](const std::string& msg) {
-            error = "line " + std::to_string(lineNo) + ": " + msg + " in '" + raw + "'";
+            error = "line " + std::to_string(lineNo) + ": " + msg + " in '" + pf::Printable(raw, 120) + "'";
             return false;
         };
         auto argc = w.size() - 1;
@@ -117,6 +162,10 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
                                       : ScriptCommand::Verb::Screenshot;
             if (argc != 1) return fail(verb + " takes one word");
             c.word = w[1];
+        } else if (verb == "focus") {
+            c.verb = ScriptCommand::Verb::Focus;
+            if (argc != 1 || (w[1] != "on" && w[1] != "off")) return fail("focus takes on or off");
+            c.count = w[1] == "on" ? 1 : 0;
         } else if (verb == "expect") {
             c.verb = ScriptCommand::Verb::Expect;
             if (argc < 3) return fail("expect needs PATH OP VALUE");
@@ -125,16 +174,12 @@ bool ParseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
             static const char* ops[] = {"==", "!=", "<", "<=", ">", ">="};
             bool known = false;
             for (const char* o : ops) known = known || c.op == o;
-            if (!known) return fail("unknown comparison '" + c.op + "' (== != < <= > >=)");
+            if (!known) return fail("unknown comparison '" + pf::Printable(c.op, 20) + "' (== != < <= > >=)");
             std::string rest;
             for (std::size_t k = 3; k < w.size(); ++k) rest += (k > 3 ? " " : "") + w[k];
-            try {
-                c.value = nlohmann::json::parse(rest);
-            } catch (...) {
-                c.value = rest;  // a bare word is a string
-            }
+            if (!ParseValue(rest, c.value, why)) return fail(why);
         } else {
-            return fail("unknown command '" + verb + "'");
+            return fail("unknown command '" + pf::Printable(verb, 40) + "'");
         }
         out.push_back(std::move(c));
     }
@@ -195,7 +240,14 @@ public:
     bool Run(const std::vector<ScriptCommand>& commands, std::string& error) {
         for (const auto& c : commands) {
             std::string why;
-            if (!RunOne(c, why)) {
+            bool ok = false;
+            try {
+                ok = RunOne(c, why);
+            } catch (const std::exception& e) {
+                // Whatever a line meets, the script ends with one message naming it.
+                why = pf::Printable(e.what(), 200);
+            }
+            if (!ok) {
                 error = "line " + std::to_string(c.line) + ": " + why;
                 return false;
             }
@@ -214,6 +266,7 @@ private:
         in.pointerUp = up;
         in.pointerHeld = held_;
         in.pointerPosition = position_;
+        in.appVisible = focused_;
         if (!key.empty()) in.keysDown.insert(key);
         host_.RunFrame(in);
     }
@@ -226,17 +279,17 @@ private:
         }
         pf::GameObject* obj = host_.scene().Find(p.name);
         if (!obj) {
-            why = "no object named '" + p.name + "'";
+            why = "no object named '" + pf::Printable(p.name, 80) + "'";
             return false;
         }
         pf::Camera* cam = host_.scene().mainCamera();
         if (!cam) {
-            why = "there is no camera to see '" + p.name + "' through";
+            why = "there is no camera to see '" + pf::Printable(p.name, 80) + "' through";
             return false;
         }
         pf::Vec3 s = cam->WorldToScreenPoint(obj->transform().position(), host_.screenWidth(), host_.screenHeight());
         if (s.z <= 0) {
-            why = "'" + p.name + "' is behind the camera";
+            why = "'" + pf::Printable(p.name, 80) + "' is behind the camera";
             return false;
         }
         out = {s.x, s.y};
@@ -286,16 +339,16 @@ private:
             case Verb::Click: {
                 pf::GameObject* obj = host_.scene().Find(c.word);
                 if (!obj) {
-                    why = "no UI element named '" + c.word + "'";
+                    why = "no UI element named '" + pf::Printable(c.word, 80) + "'";
                     return false;
                 }
                 auto* rect = obj->GetComponent<pf::UiRect>();
                 if (!rect) {
-                    why = "'" + c.word + "' is not a UI element";
+                    why = "'" + pf::Printable(c.word, 80) + "' is not a UI element";
                     return false;
                 }
                 if (!rect->Visible()) {
-                    why = "'" + c.word + "' is not on screen";
+                    why = "'" + pf::Printable(c.word, 80) + "' is not on screen";
                     return false;
                 }
                 position_ = rect->Rect(host_.screenWidth(), host_.screenHeight()).center();
@@ -304,26 +357,39 @@ private:
             case Verb::Key:
                 Frame(false, false, c.word);
                 return true;
+            case Verb::Focus:
+                focused_ = c.count == 1;
+                Frame(false, false);
+                return true;
             case Verb::Dump: {
-                std::ofstream out(c.word);
+                const std::string text =
+                    host_.Dump().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+                errno = 0;
+                std::ofstream out(c.word, std::ios::binary | std::ios::trunc);
+                if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                if (out) out.close();
                 if (!out) {
-                    why = "cannot write '" + c.word + "'";
+                    // Opening succeeds on a full disk or /dev/full; the write or the close fails.
+                    why = "cannot write '" + pf::Printable(c.word, 120) + "'" + (errno ? std::string(": ") + std::strerror(errno) : "");
                     return false;
                 }
-                out << host_.Dump().dump(2) << "\n";
                 return true;
             }
             case Verb::Screenshot:
-                return host_.Screenshot(c.word, why);
+                if (!host_.Screenshot(c.word, why)) {
+                    why = pf::Printable(why, 200);
+                    return false;
+                }
+                return true;
             case Verb::Expect: {
                 nlohmann::json dump = host_.Dump();
                 const nlohmann::json* v = LookUpPath(dump, c.path);
                 if (!v) {
-                    why = "expect " + c.path + ": no such value in the state";
+                    why = "expect " + pf::Printable(c.path, 120) + ": no such value in the state";
                     return false;
                 }
                 if (!CompareValues(*v, c.op, c.value)) {
-                    why = "expect " + c.path + " " + c.op + " " + c.value.dump() + " failed: it is " + v->dump();
+                    why = "expect " + pf::Printable(c.path, 120) + " " + c.op + " " + Shown(c.value) + " failed: it is " + Shown(*v);
                     return false;
                 }
                 return true;
@@ -342,6 +408,7 @@ private:
 
     GameHost& host_;
     bool held_ = false;
+    bool focused_ = true;
     pf::Vec2 position_{0.0f};
 };
 

@@ -6,15 +6,27 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
+#include "flow/Settings.h"
 #include "gun/Barrel.h"
 #include "gun/BridgeObstacle.h"
 #include "gun/BulletPool.h"
 #include "gun/Gun.h"
 #include "gun/Platform.h"
 #include "gun/SafeObstacle.h"
+#include "platform/Audio.h"
+#include "platform/Haptics.h"
 #include "platform/Render.h"
+#include "platform/Sdk.h"
+#include "platform/Skeleton.h"
+#include "platform/Store.h"
 #include "platform/Ui.h"
+#include "runner/EnemyController.h"
+#include "runner/FriendController.h"
+#include "runner/Gate.h"
+#include "runner/MovingGate.h"
 #include "runner/PlayerController.h"
+#include "screens/Ui_Game.h"
+#include "screens/Ui_Inventory.h"
 
 using nlohmann::json;
 
@@ -27,7 +39,8 @@ const std::vector<std::string>& AutomationUiNames() {
         "RateCostText", "IncomeCover", "RateCover", "LevelRewardText", "NextLevelButton", "RestartButton",
         "TutorialPanel", "BattleButtonBlock", "BattleButtonGrey", "TutorialPointer0", "TutorialPointer1",
         "TutorialPointer2", "TutorialPointer3", "TutorialPointer4", "TutorialText0", "TutorialText1", "TutorialText2",
-        "TutorialText3", "Ui_Menu", "Ui_Merge", "Ui_Inventory", "Ui_Game", "Ui_EndGame"};
+        "TutorialText3", "Ui_Menu", "Ui_Merge", "Ui_Inventory", "Ui_Game", "Ui_EndGame",
+        "SaveNotice", "MuteButton", "HapticsButton", "PauseCard", "RunFireRateText", "RunFireRangeText"};
     return names;
 }
 
@@ -50,6 +63,7 @@ json UiElement(pf::GameObject& o) {
     if (auto* t = o.GetComponent<pf::UiText>()) e["text"] = t->text;
     else if (auto* t2 = o.GetComponentInChildren<pf::UiText>()) e["text"] = t2->text;
     else if (auto* l = o.GetComponentInChildren<pf::TextLabel>()) e["text"] = l->text;
+    if (auto* b = o.GetComponent<pf::UiButton>()) e["interactable"] = b->interactable;
     return e;
 }
 
@@ -82,6 +96,40 @@ json Obstacles(pf::Transform& level) {
         else if (auto* sf = o.GetComponent<SafeObstacle>()) out[o.name()] = entry("Safe", sf->count, sf->canvas, o);
     }
     return out;
+}
+
+// The enemies, gates and friends of the level copy by object name (a name that repeats, as
+// the kind's name does for unnamed objects, gets "#2", "#3", ... after the first):
+// enemies {dead, position}, gates {x, active, canMove: a moving gate's, else null},
+// friends {running, position}.
+void DumpLevelCast(pf::Transform& level, json& d) {
+    json enemies = json::object(), gates = json::object(), friends = json::object();
+    auto put = [](json& into, const std::string& name, json entry) {
+        std::string key = name;
+        for (int n = 2; into.contains(key); ++n) key = name + "#" + std::to_string(n);
+        into[key] = std::move(entry);
+    };
+    std::vector<pf::Transform*> stack{&level};
+    while (!stack.empty()) {
+        pf::Transform* t = stack.back();
+        stack.pop_back();
+        const auto& children = t->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+        pf::GameObject& o = t->gameObject();
+        if (auto* e = o.GetComponent<EnemyController>())
+            put(enemies, o.name(), {{"dead", e->isDead}, {"position", Vec(t->position())}});
+        if (o.GetComponent<Gate>()) {
+            auto* mover = o.GetComponent<MovingGate>();
+            put(gates, o.name(),
+                {{"x", t->position().x}, {"active", o.activeSelf()}, {"canMove", mover ? json(mover->canMove) : json(nullptr)}});
+        }
+        if (auto* f = o.GetComponent<FriendController>())
+            put(friends, o.name(),
+                {{"running", f->_anmtr != nullptr && f->_anmtr->GetBool("isRun")}, {"position", Vec(t->position())}});
+    }
+    d["enemies"] = std::move(enemies);
+    d["gates"] = std::move(gates);
+    d["friends"] = std::move(friends);
 }
 
 }  // namespace
@@ -146,10 +194,58 @@ json DumpState(pf::Scene& scene) {
         level["template"] = LevelManager::I->currentLevel->name();
         level["objects"] = CountObjects(LevelManager::I->currentLevel->transform());
         d["obstacles"] = Obstacles(LevelManager::I->currentLevel->transform());
+        DumpLevelCast(LevelManager::I->currentLevel->transform(), d);
     } else {
         d["obstacles"] = json::object();
+        d["enemies"] = d["gates"] = d["friends"] = json::object();
     }
     d["level"] = level;
+
+    // The inventory's showcase and buttons, and the run's progress bar and runner pose.
+    if (Ui_Inventory* inv = Ui_Inventory::I) {
+        auto live = [](const pf::UiButton* b) { return b && b->interactable; };
+        d["inventory"] = {{"shown", inv->equippedGunIndex() >= 0},
+                          {"equipped", inv->equippedGunIndex()},
+                          {"showcase", inv->shownGun() ? json(inv->shownGun()->gunIndex) : json(nullptr)},
+                          {"name", inv->gunNameText ? inv->gunNameText->text : ""},
+                          {"place", inv->gunPlaceText ? inv->gunPlaceText->text : ""},
+                          {"previous", live(inv->previousGunButton)},
+                          {"next", live(inv->nextGunButton)},
+                          {"equip", live(inv->equipGunButton)}};
+    }
+    if (pf::GameObject* screen = scene.Find("Ui_Game"))
+        if (auto* game = screen->GetComponent<Ui_Game>()) d["runProgress"] = game->progress();
+    if (LevelManager::I && LevelManager::I->playerController)
+        if (auto* skeleton = LevelManager::I->playerController->gameObject().GetComponent<pf::Skeleton>())
+            d["player"]["pose"] = skeleton->stateName();
+
     d["objects"] = scene.objectCount();
+
+    // How the saves and the publisher's event lines have gone this run.
+    if (const pf::KeyValueStore* store = scene.store()) {
+        const pf::StoreHealth& h = store->health();
+        d["store"] = {{"saves", h.saves},         {"written", h.written},   {"pending", h.pending},
+                      {"errors", h.errors},       {"failing", h.failing},   {"lastError", h.lastError},
+                      {"reason", h.reason},       {"diskWaits", h.diskWaits}};
+    } else {
+        d["store"] = nullptr;
+    }
+    if (const auto* sdk = dynamic_cast<const pf::JsonLinesSdk*>(scene.sdk())) {
+        const pf::JsonLinesSdk::Health& h = sdk->health();
+        d["events"] = {{"written", h.written}, {"lost", h.lost}, {"failing", h.failing}, {"lastError", h.lastError}};
+    } else {
+        d["events"] = json::object();
+    }
+    // The switches, and what reached the player's ears and hands: sounds asked for by name
+    // (muted or not), vibrations sent by pattern and those the haptics switch held back.
+    d["settings"] = Settings::I ? json{{"muted", Settings::I->muted}, {"haptics", Settings::I->haptics}} : json(nullptr);
+    json haptics = {{"light", 0}, {"medium", 0}};
+    for (const auto& [pattern, n] : scene.haptics().sent()) haptics[pattern] = n;
+    haptics["suppressed"] = scene.haptics().suppressed();
+    json sounds = json::object();
+    for (const auto& [name, n] : scene.audio().plays()) sounds[name] = n;
+    d["events"]["haptics"] = haptics;
+    d["events"]["sounds"] = sounds;
+    d["audio"] = {{"muted", scene.audio().muted()}, {"voices", scene.audio().activeVoices()}};
     return d;
 }

@@ -11,23 +11,39 @@
 #include "app/ScriptDriver.h"
 #include "content/GameContent.h"
 #include "platform/Log.h"
+#include "platform/Store.h"
 #include "platform/Window.h"
 
 namespace {
 
 int Fail(const std::string& message, int code = 1) {
-    std::cerr << "armory-run: " << message << "\n";
+    std::cerr << "armory-run: " << pf::Printable(message, 1000, /*escapeBackslash=*/false) << "\n";
     return code;
 }
 
-bool ReadScript(const std::string& path, std::string& text) {
+// The whole script text; false with `error` set when it cannot be read (a folder, a file
+// that is not there or not readable).
+bool ReadScript(const std::string& path, std::string& text, std::string& error) {
     std::stringstream ss;
     if (path == "-") {
         ss << std::cin.rdbuf();
-    } else {
-        std::ifstream in(path);
-        if (!in) return false;
-        ss << in.rdbuf();
+        text = ss.str();
+        return true;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "cannot read script '" + path + "': it is a folder";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read script '" + path + "'";
+        return false;
+    }
+    ss << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read script '" + path + "': a read failed";
+        return false;
     }
     text = ss.str();
     return true;
@@ -56,6 +72,9 @@ int main(int argc, char** argv) {
         CheckGameContent(content);
     } catch (const DataError& e) {
         return Fail(e.what());
+    } catch (const std::exception& e) {
+        // A check that read past the checked accessors; still one line, never an abort.
+        return Fail("the data cannot be used: " + std::string(e.what()));
     }
     if (options.checkData) {
         std::cout << "data: ok (" << content.levels.size() << " levels, " << content.tuningFile << ")\n";
@@ -65,8 +84,8 @@ int main(int argc, char** argv) {
     std::vector<ScriptCommand> script;
     if (!options.script.empty()) {
         std::string text;
-        if (!ReadScript(options.script, text)) return Fail("cannot read script '" + options.script + "'", 2);
-        if (!ParseScript(text, script, error)) return Fail(options.script + ": " + error, 2);
+        if (!ReadScript(options.script, text, error)) return Fail(error);
+        if (!ParseScript(text, script, error)) return Fail(options.script + ": " + error);
     }
     if (options.headless && options.script.empty() && options.autoplay == 0)
         return Fail("nothing to run headless: give --script FILE or --autoplay N", 2);
@@ -76,9 +95,28 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(options.dataDir, ec);
     if (ec) return Fail("cannot create the data folder '" + options.dataDir + "': " + ec.message());
 
+    // One game per data folder: a second one stops here, before it reads or writes the store.
+    // The hold ends with the process, however it ends. A folder where no lock file can be
+    // made cannot be written by anyone: the game goes on (and tells when its saves fail).
+    pf::FolderLock folderLock;
+    switch (folderLock.Acquire(options.dataDir, error)) {
+        case pf::FolderLock::Outcome::Held: break;
+        case pf::FolderLock::Outcome::Busy: return Fail(error);
+        case pf::FolderLock::Outcome::Unavailable: std::cerr << "armory-run: " << error << "\n"; break;
+    }
+
     pf::Log log;
-    if (!options.logFile.empty() && !log.OpenFile(options.logFile))
-        return Fail("cannot write the log file '" + options.logFile + "'");
+    log.SetVerbose(options.verbose);
+    if (!options.logFile.empty()) {
+        // The first line shows at once whether the file takes lines (a full disk, /dev/full).
+        log.SetEchoToStderr(false);
+        if (std::filesystem::is_directory(options.logFile, ec) || !log.OpenFile(options.logFile))
+            return Fail("cannot write the log file '" + options.logFile + "'");
+        log.Diagnostic("start: armory-run " ARMORY_VERSION ", data folder " + options.dataDir + ", seed " +
+                       std::to_string(options.seed));
+        if (!log.fileOk()) return Fail("cannot write the log file '" + options.logFile + "'");
+        log.SetEchoToStderr(true);
+    }
 
     std::unique_ptr<pf::Window> window;
     if (!options.headless) {
@@ -91,7 +129,13 @@ int main(int argc, char** argv) {
             return Fail("cannot open a window (" + error + "); to play without one: armory-run --headless --autoplay 3");
     }
 
-    GameApp app(options, content, log, std::move(window));
+    std::unique_ptr<GameApp> made;
+    try {
+        made = std::make_unique<GameApp>(options, content, log, std::move(window));
+    } catch (const std::runtime_error& e) {
+        return Fail(e.what());
+    }
+    GameApp& app = *made;
     int code = 0;
     if (!options.script.empty()) {
         if (!RunScript(script, app, error)) code = Fail(options.script + ": " + error);
@@ -102,6 +146,13 @@ int main(int argc, char** argv) {
         app.RunInteractive();
     }
     if (!options.screenshot.empty() && !app.Screenshot(options.screenshot, error)) code = Fail(error);
+
+    // The record is written (if it changed) before the program ends; a run whose last save
+    // or publisher event could not be written says why and exits non-zero.
     app.SaveNow();
+    if (const std::string problem = app.SaveProblem(); !problem.empty()) {
+        const int failed = Fail(problem);
+        if (code == 0) code = failed;
+    }
     return code;
 }

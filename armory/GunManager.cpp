@@ -15,6 +15,9 @@
 #include "runner/PlayerController.h"
 #include "screens/TutorialManager.h"
 #include "screens/Ui_Merge.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
+#include "platform/Scene.h"
 
 GunManager* GunManager::I = nullptr;
 
@@ -98,11 +101,12 @@ void GunManager::SetPreviousGunOnInventory() {
 
 void GunManager::BuyNewGun() {
     PlayerProgress& record = Record();
-    if (record.gold < buyGunCost) return;
+    if (record.gold < buyGunCost) { scene().audio().Play(sound::Locked); return; }
     // Counted from the current gun, owned or not; past the last gun the gold is taken and
     // the last gun stays current.
     gunIndex += 1;
     CurrencyManager::SpendGold(buyGunCost);
+    scene().audio().Play(sound::GunBought);
     DeactivateStands();
     if (gunIndex == kGunCount) {
         gunIndex = kGunCount - 1;
@@ -187,6 +191,7 @@ pf::Sequence GunManager::PartMove() {
     Ui_Merge::I->newPartFireRate->text = "+" + std::to_string(part->fireRate) + " FIRE RATE";
     currentGun->SetGunGunValuesAfterGunPart(static_cast<float>(part->fireRate), static_cast<float>(part->fireRange));
     Ui_Merge::I->OpenNewItemPanel();
+    scene().audio().Play(sound::PartWon);
 }
 
 void GunManager::EquipButton() {
@@ -200,7 +205,7 @@ void GunManager::EquipButton() {
         if (currentGunPart == part) currentGunPart = nullptr;
     });
     pf::tween::RotateLocal(t, pf::Vec3(0.0f), 0.5f);
-    gunPartCount += 1;
+    gunPartCount = NextPartCount(gunPartCount);
     Record().gunPartCount = gunPartCount;
     currentGun->gunPartCount = gunPartCount;
     Ui_Merge::I->CloseNewItemPanel();

@@ -5,6 +5,9 @@
 #include "flow/SaveLoad.h"
 #include "platform/Tween.h"
 #include "screens/TutorialManager.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
+#include "platform/Scene.h"
 
 namespace {
 
@@ -26,7 +29,17 @@ pf::Vec3 TurnedFrom(const pf::Transform& lid, const pf::Vec3& turn) {
 
 }  // namespace
 
+void MergeItem::Awake() {
+    // A case is first activated when it first comes onto the board, still as built.
+    for (pf::GameObject* model : caseList) closedLids_.push_back(model->transform().GetChild(1).localRotation());
+}
+
 void MergeItem::OnEnable() {
+    for (std::size_t i = 0; i < caseList.size() && i < closedLids_.size(); ++i) {
+        pf::Transform& lid = caseList[i]->transform().GetChild(1);
+        pf::tween::Kill(lid);
+        lid.SetLocalRotation(closedLids_[i]);
+    }
     for (pf::GameObject* model : caseList) model->SetActive(false);
     pf::GameObject* shown = caseList[mergeIndex];
     shown->SetActive(true);
@@ -68,6 +81,7 @@ void MergeItem::Merge() {
     SaveLoad::I->SaveToJson();
     SetBoxLevelText();
     MergeFeedback->Play();
+    scene().audio().Play(sound::Merge);
 
     TutorialManager* tutorial = TutorialManager::I;
     if (TutorialRunning() && !tutorial->mergeTutorialDone) {
@@ -102,6 +116,7 @@ pf::Sequence MergeItem::CaseOpenAnim(int caseLevel) {
         break;
     }
     openingParticle->Play();
+    scene().audio().Play(sound::CaseOpen);
 
     co_await pf::WaitSeconds{0.5f};
 

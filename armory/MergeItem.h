@@ -41,7 +41,13 @@ public:
     void ResetItem();
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void Start() override;
     void OnDisable() override;
+
+private:
+    // Each model's lid as built, closed: a case brought back onto the board shows it so,
+    // whatever turns an earlier opening and closing gave it.
+    std::vector<pf::Quat> closedLids_;
 };

@@ -10,6 +10,8 @@
 #include "platform/Scene.h"
 #include "screens/TutorialManager.h"
 #include "screens/Ui_Merge.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
 
 MergeManager* MergeManager::I = nullptr;
 
@@ -84,9 +86,13 @@ void MergeManager::BuyMergeItem() {
     pf::Transform* slot = FirstFreeSlot();
     auto spare = std::find_if(mergeItemList.begin(), mergeItemList.end(),
                               [](MergeItem* item) { return !item->gameObject().activeSelf(); });
-    if (slot == nullptr || progress.gold < mergeItemCost || spare == mergeItemList.end()) return;
+    if (slot == nullptr || progress.gold < mergeItemCost || spare == mergeItemList.end()) {
+        scene().audio().Play(sound::Locked);
+        return;
+    }
 
     SetBuyCost();
+    scene().audio().Play(sound::CaseBought);
 
     MergeItem* item = *spare;
     item->transform().SetParent(slot, true);
@@ -180,7 +186,7 @@ void MergeManager::CheckGrid() {
         freeGrid = &hit.gameObject->transform();
         CheckMerge();
         if (canMerge) {
-            scene().log().Line("place");
+            scene().log().Diagnostic("place");
             dragObject->SetPosition(freeGrid->position());
             dragObject->SetParent(freeGrid, true);
         }
@@ -190,7 +196,7 @@ void MergeManager::CheckGrid() {
 }
 
 void MergeManager::CheckMerge() {
-    scene().log().Line("merge");
+    scene().log().Diagnostic("merge");
     if (freeGrid->childCount() == 0) return;
 
     MergeItem* target = freeGrid->GetChild(0).gameObject().GetComponent<MergeItem>();
@@ -211,4 +217,20 @@ void MergeManager::CheckMerge() {
     target->gameObject().SetActive(false);
     held->Merge();
     SaveLoad::I->SaveToJson();
+}
+
+std::pair<MergeItem*, MergeItem*> MergeManager::PairToMerge() const {
+    std::vector<MergeItem*> standing;
+    for (pf::Transform* slot : gridsList) {
+        if (isSelected && slot == tempGrid && dragObject) standing.push_back(HeldItem());
+        for (int i = 0; i < slot->childCount(); ++i)
+            if (auto* item = slot->GetChild(i).gameObject().GetComponent<MergeItem>())
+                if (item->gameObject().activeSelf()) standing.push_back(item);
+    }
+    for (std::size_t a = 0; a < standing.size(); ++a)
+        for (std::size_t b = a + 1; b < standing.size(); ++b)
+            if (standing[a] && standing[b] && standing[a]->mergeIndex == standing[b]->mergeIndex &&
+                standing[a]->mergeIndex < MergeItem::kTopLevel)
+                return {standing[a], standing[b]};
+    return {nullptr, nullptr};
 }

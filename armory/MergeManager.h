@@ -7,6 +7,7 @@
 // saved progress at start (saved cases fill the first free slots in case order).
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/Component.h"
@@ -57,6 +58,12 @@ public:
     void SelectMergeItem();
     void CheckGrid();
     void CheckMerge();
+
+    // Two cases on the board that a drag of one onto the other would merge (same level,
+    // below the top), the first in slot order first; the case in hand counts as standing
+    // in the slot it came from. Both null when there is no such pair: the merge lesson
+    // has nothing to teach then.
+    std::pair<MergeItem*, MergeItem*> PairToMerge() const;
 
 protected:
     void Awake() override;

@@ -3,7 +3,8 @@
 // is timed (update, physics and tweens; no drawing).
 //
 //   FrameBench [--content DIR] [--runs N] [--level N]
-//       headless; rows: median and 99th percentile of a frame as a share of 1/60 s
+//       headless; rows: median and 99th percentile of a frame as a share of 1/60 s, and the
+//       animation's part: every live figure posed once more apart from the frame, timed
 //   FrameBench --window [--size WxH] [--content DIR] [--runs N] [--level N]
 //       the same run drawn in a window of a phone's native portrait size (1080x1920 unless
 //       --size says otherwise); rows: frames per second and the share of a frame taken by
@@ -38,6 +39,7 @@
 #include "gun/BulletPool.h"
 #include "gun/Gun.h"
 #include "platform/Log.h"
+#include "platform/Skeleton.h"
 #include "platform/Store.h"
 #include "platform/Window.h"
 
@@ -147,10 +149,31 @@ int main(int argc, char** argv) {
             Row("frame at peak, p99 (thread cpu, share of 1/60 s)", share(cpu99), "-", "-");
             Row("frame at peak, worst (wall, share of 1/60 s)", share(worst), "-", "-");
             const std::size_t saving = host.savingFrameWall.size();
-            Row("run frames that wait for a durable save", std::to_string(saving) + " of " + std::to_string(host.frameWall.size()) +
-                    " (" + Fixed(100.0 * saving / host.frameWall.size(), 2) + " %)", "-", "-");
+            const std::size_t waiting = host.waitingFrameWall.size();
+            const pf::StoreHealth& store = app.store().health();
+            std::cerr << "# store: " << store.saves << " saves, " << store.written << " writes (the rest collapsed into newer ones), "
+                      << store.errors << " failed\n";
+            Row("run frames that wait for a durable save", std::to_string(waiting) + " of " + std::to_string(host.frameWall.size()),
+                "0", waiting == 0 ? "met" : "MISSED");
+            Row("run frames that save (hand the record to the writer)",
+                std::to_string(saving) + " of " + std::to_string(host.frameWall.size()) + " (" +
+                    Fixed(100.0 * saving / host.frameWall.size(), 2) + " %)",
+                "-", "-");
             Row("frame at peak, p99 of frames that do not save (wall, share of 1/60 s)",
                 share(Percentile(host.quietFrameWall, 0.99)), "-", "-");
+            const double animation50 = Percentile(host.animationWall, 0.5), animation99 = Percentile(host.animationWall, 0.99);
+            double posed = 0.0;
+            for (double n : host.figuresPosed) posed += n;
+            const double perFigure = posed > 0.0 ? [&] {
+                double sum = 0.0;
+                for (double v : host.animationWall) sum += v;
+                return sum / posed;
+            }() : 0.0;
+            std::cerr << "# animation: " << Fixed(posed / host.figuresPosed.size(), 1) << " figures posed a frame on average, up to "
+                      << Fixed(Percentile(host.figuresPosed, 1.0), 0) << "; " << Fixed(perFigure / 1e3, 2) << " us a figure\n";
+            Row("animation: posing every live figure, median (wall, share of 1/60 s)", share(animation50), "-", "-");
+            Row("animation: posing every live figure, p99 (wall, share of 1/60 s)", share(animation99), "-", "-");
+            Row("animation: one figure posed (wall)", Fixed(perFigure / 1e3, 2) + " us", "-", "-");
             if (saving > 0)
                 Row("a run frame that saves (wall, share of 1/60 s)",
                     "median " + share(Percentile(host.savingFrameWall, 0.5)) + ", worst " +

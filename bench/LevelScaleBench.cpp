@@ -183,6 +183,7 @@ std::string PlayScale(const std::string& contentDir, const std::string& dataDir,
     const double title = WallMs();
 
     bench::TimedHost host(app, nullptr, 0);
+    host.timeAnimation = false;
     int stretch = -1;
     float rate = 0, power = 0, range = 0;
     host.duringRun = [&] {

@@ -1,7 +1,11 @@
-// Cost of a save: SaveLoad::SaveToJson (the record serialised, the store encoded and
-// written durably through pf::KeyValueStore) against the bare durable write of the same
-// bytes (write a temporary file, fsync, rename, fsync the folder) in the same folder.
-// The two alternate, pair by pair, so a drift of the disk's speed hits both alike.
+// Cost of a save, through the game's own GameApp and its store writer:
+// - on the game thread: SaveLoad::SaveToJson alone (the record serialised, the store
+//   encoded and handed to the writer), as a share of a 1/60 s frame; the writer is let
+//   finish between two of them, so each is timed as a single save in a frame;
+// - made durable: SaveToJson and the wait until the writer has it on disk, against the bare
+//   durable write of the same bytes (write a temporary file, fsync, rename, fsync the
+//   folder) in the same folder. The two alternate, pair by pair, so a drift of the disk's
+//   speed hits both alike.
 //
 //   SaveBench [--rounds N] [--dir FOLDER]
 //
@@ -27,6 +31,7 @@
 #include "content/GameContent.h"
 #include "flow/SaveLoad.h"
 #include "platform/Log.h"
+#include "platform/Store.h"
 
 #include "bench/Figures.h"
 
@@ -115,9 +120,19 @@ int main(int argc, char** argv) {
             return 1;
         }
         SaveLoad& save = *SaveLoad::I;
+        pf::KeyValueStore& store = app.store();
         const std::string storePath = dir + "/store.json";
         save.SaveToJson();
+        store.Wait();
         const std::string bytes = ReadFile(storePath);
+
+        std::vector<double> handOffNs;
+        for (int i = 0; i < rounds; ++i) {
+            const double t0 = WallNs();
+            save.SaveToJson();
+            handOffNs.push_back(WallNs() - t0);
+            store.Wait();
+        }
 
         std::vector<double> saveNs, bareNs, ratios;
         bool ok = true;
@@ -128,6 +143,7 @@ int main(int argc, char** argv) {
                 const double t0 = WallNs();
                 if ((k == 0) == saveFirst) {
                     save.SaveToJson();
+                    store.Wait();
                     s = WallNs() - t0;
                 } else {
                     ok = BareDurableWrite(dir, bytes);
@@ -143,10 +159,17 @@ int main(int argc, char** argv) {
             code = 1;
         } else {
             const double ms = Median(saveNs), mb = Median(bareNs), mr = Median(ratios);
-            std::cerr << "# " << rounds << " pairs of " << bytes.size() << "-byte writes in " << dir << ": SaveToJson median "
-                      << Fixed(ms / 1e3, 1) << " us, bare durable write median " << Fixed(mb / 1e3, 1) << " us\n";
-            std::cout << "save: SaveToJson / bare durable write (median of pairs)\t" << Fixed(mr, 3) << " x\t< 1.25 x\t"
-                      << (mr < 1.25 ? "met" : "MISSED") << '\n';
+            const double h50 = Median(handOffNs), h99 = bench::Percentile(handOffNs, 0.99);
+            std::cerr << "# " << rounds << " pairs of " << bytes.size() << "-byte writes in " << dir
+                      << ": SaveToJson on the game thread median " << Fixed(h50 / 1e3, 1) << " us (p99 "
+                      << Fixed(h99 / 1e3, 1) << " us); SaveToJson + wait median " << Fixed(ms / 1e3, 1)
+                      << " us, bare durable write median " << Fixed(mb / 1e3, 1) << " us; " << store.health().written
+                      << " writes, " << store.health().errors << " failed\n";
+            const double frameNs = 1e9 / 60.0;
+            bench::Row("save on the game thread (SaveToJson, p99, share of 1/60 s)",
+                       Fixed(100.0 * h99 / frameNs, 3) + " %", "< 1 %", h99 < 0.01 * frameNs ? "met" : "MISSED");
+            bench::Row("save made durable: SaveToJson + wait / bare durable write (median of pairs)", Fixed(mr, 3) + " x",
+                       "< 1.25 x", mr < 1.25 ? "met" : "MISSED");
         }
     }
     if (madeDir) fs::remove_all(dir);

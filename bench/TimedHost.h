@@ -6,6 +6,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "flow/SaveLoad.h"
 #include "gun/BulletPool.h"
 #include "gun/Gun.h"
+#include "platform/Skeleton.h"
 #include "platform/Store.h"
 #include "platform/Window.h"
 
@@ -54,17 +56,22 @@ public:
             SaveLoad::I->playerProgress.curentLevel = level_;
         }
         pf::Scene& scene = app_.scene();
-        const int flushesBefore = scene.store() ? scene.store()->flushCount() : 0;
+        const std::uint64_t waitsBefore = scene.store() ? scene.store()->health().diskWaits : 0;
+        const std::uint64_t savesBefore = scene.store() ? scene.store()->health().saves : 0;
         scene.SetInput(in);
         const double w0 = WallNs(), c0 = ThreadCpuNs();
         scene.Frame(1.0f / 60.0f);
         const double c1 = ThreadCpuNs(), w1 = WallNs();
         if (window_) window_->Render(scene);
         const double w2 = WallNs();
+        if (running && !window_ && timeAnimation) TimeAnimation(scene);
         if (running) {
             frameWall.push_back(w1 - w0);
             frameCpu.push_back(c1 - c0);
-            if (scene.store() && scene.store()->flushCount() != flushesBefore) savingFrameWall.push_back(w1 - w0);
+            // A frame waits for the disk when the store's thread had to (an inline write, or a
+            // wait for the writer); a frame that only saves hands the bytes over.
+            if (scene.store() && scene.store()->health().diskWaits != waitsBefore) waitingFrameWall.push_back(w1 - w0);
+            if (scene.store() && scene.store()->health().saves != savesBefore) savingFrameWall.push_back(w1 - w0);
             else quietFrameWall.push_back(w1 - w0);
             renderWall.push_back(w2 - w1);
             if (runStart_ < 0) runStart_ = w0;
@@ -96,10 +103,15 @@ public:
 
     // Called before each frame of a run (LevelScaleBench keeps the gun's stats per stretch).
     std::function<void()> duringRun;
+    // Whether each run frame also poses every figure once more, timed apart (FrameBench).
+    bool timeAnimation = true;
 
     std::vector<double> frameWall, frameCpu, renderWall;  // ns, frames of the runs only
+    std::vector<double> animationWall;                     // ns: posing every live figure once
+    std::vector<double> figuresPosed;                      // live figures in that frame
     std::vector<double> savingFrameWall;                   // ns, those of them that saved the record
-    std::vector<double> quietFrameWall;                    // ns, the others
+    std::vector<double> waitingFrameWall;                  // ns, those of them that waited for the disk
+    std::vector<double> quietFrameWall;                    // ns, the ones that did not save
     double runWallNs = 0.0;                                // wall time of the runs' frames
     int peakObjects = 0;
     int peakBullets = 0;
@@ -111,6 +123,20 @@ public:
     int peakOverlapPairs = 0;
 
 private:
+    // The animation's share of the frame: every figure posed again from the state its
+    // skeleton is in (posing is idempotent within a frame), timed apart from the frame.
+    void TimeAnimation(pf::Scene& scene) {
+        skeletons_.clear();
+        for (pf::GameObject* root : scene.roots())
+            for (pf::Skeleton* s : root->GetComponentsInChildren<pf::Skeleton>())
+                if (s->isActiveAndEnabled()) skeletons_.push_back(s);
+        const double t0 = WallNs();
+        for (pf::Skeleton* s : skeletons_) s->Apply(0.0f);
+        animationWall.push_back(WallNs() - t0);
+        figuresPosed.push_back(static_cast<double>(skeletons_.size()));
+    }
+
+    std::vector<pf::Skeleton*> skeletons_;
     GameApp& app_;
     pf::Window* window_;
     int level_;

@@ -1,27 +1,118 @@
 #include "content/DataReader.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+
+#include "platform/Log.h"
 
 DataReader::DataReader(const nlohmann::json& value, std::string where) : value_(&value), where_(std::move(where)) {}
 
-nlohmann::json DataReader::LoadFile(const std::string& path) {
-    std::ifstream in(path);
+nlohmann::json DataReader::LoadFile(const std::string& path) { return ParseText(ReadText(path), path); }
+
+std::string DataReader::ReadText(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw DataError(path + ": cannot be read (it is a folder)");
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw DataError(path + ": cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) throw DataError(path + ": cannot be read");
+    return ss.str();
+}
+
+namespace {
+
+// Where the parser is, as the loader names places: "Gun.guns[0]", "objects[3]".
+class ParsePath {
+public:
+    void Open(bool isObject) {
+        std::string name = frames_.empty() ? std::string() : ChildName();
+        frames_.push_back({isObject, std::move(name), {}, {}, 0});
+    }
+    void Close() {
+        if (!frames_.empty()) frames_.pop_back();
+    }
+    void Value() {
+        if (!frames_.empty() && !frames_.back().isObject) ++frames_.back().index;
+    }
+    // False when the current object already has this key.
+    bool Key(const std::string& key) {
+        Frame& f = frames_.back();
+        f.key = key;
+        return f.keys.insert(key).second;
+    }
+    std::string Where() const {
+        std::string out;
+        for (const Frame& f : frames_) {
+            if (f.name.empty()) continue;
+            if (!out.empty() && f.name[0] != '[') out += '.';
+            out += f.name;
+        }
+        return out;
+    }
+
+private:
+    struct Frame {
+        bool isObject;
+        std::string name;
+        std::set<std::string> keys;
+        std::string key;
+        std::size_t index;
+    };
+    std::string ChildName() {
+        Frame& parent = frames_.back();
+        if (parent.isObject) return pf::Printable(parent.key, 80);
+        return "[" + std::to_string(parent.index++) + "]";
+    }
+    std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+nlohmann::json DataReader::ParseText(const std::string& text, const std::string& name) {
+    using Event = nlohmann::json::parse_event_t;
+    ParsePath path;
+    auto check = [&](int depth, Event event, nlohmann::json& parsed) {
+        switch (event) {
+            case Event::object_start:
+            case Event::array_start:
+                if (depth >= kMaxDepth) {
+                    const std::string where = path.Where();
+                    throw DataError(name + ": " + (where.empty() ? "" : where + ": ") + "nested deeper than " +
+                                    std::to_string(kMaxDepth) + " levels");
+                }
+                path.Open(event == Event::object_start);
+                break;
+            case Event::object_end:
+            case Event::array_end: path.Close(); break;
+            case Event::key: {
+                const std::string key = parsed.get<std::string>();
+                if (!path.Key(key)) {
+                    const std::string where = path.Where();
+                    throw DataError(name + ": " + (where.empty() ? "" : where + ": ") + "field '" +
+                                    pf::Printable(key, 80) + "': given twice (which one counts would be a guess)");
+                }
+                break;
+            }
+            case Event::value: path.Value(); break;
+        }
+        return true;
+    };
     try {
-        return nlohmann::json::parse(ss.str());
+        return nlohmann::json::parse(text, check);
     } catch (const nlohmann::json::parse_error& e) {
-        throw DataError(path + ": not valid JSON (" + e.what() + ")");
+        throw DataError(name + ": not valid JSON (" + pf::Printable(e.what(), 200) + ")");
     }
 }
 
 bool DataReader::Has(const std::string& key) const { return value_->is_object() && value_->contains(key); }
 
 void DataReader::Fail(const std::string& key, const std::string& what) const {
-    throw DataError(where_ + ": field '" + key + "': " + what);
+    // Names and values quoted from the file may hold any bytes; the message stays one line.
+    throw DataError(pf::Printable(where_ + ": field '" + key + "': " + what, 1000, /*escapeBackslash=*/false));
 }
 
 const nlohmann::json& DataReader::At(const std::string& key) const {
@@ -32,6 +123,21 @@ const nlohmann::json& DataReader::At(const std::string& key) const {
 }
 
 namespace {
+
+// Sizes and extents are drawn and collided with; zero or less gives an object nobody sees
+// or a body the physics cannot carry.
+bool IsExtentKey(const std::string& key) {
+    static const char* const kWords[] = {"size", "width", "height", "length", "radius", "diameter", "scale"};
+    for (const char* w : kWords) {
+        const std::string word = w;
+        if (key == word) return true;
+        std::string cap = word;
+        cap[0] = static_cast<char>(cap[0] - 'a' + 'A');
+        if (key.size() > cap.size() && key.compare(key.size() - cap.size(), cap.size(), cap) == 0) return true;
+    }
+    return false;
+}
+
 template <class T>
 std::string Str(T v) {
     std::ostringstream os;
@@ -45,6 +151,7 @@ float DataReader::Float(const std::string& key) const {
     if (!v.is_number()) Fail(key, "expected a number");
     double d = v.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > 1e9) Fail(key, "number out of range");
+    if (IsExtentKey(key) && !(d > 0.0)) Fail(key, Str(d) + " is a size and must be above 0");
     return static_cast<float>(d);
 }
 
@@ -57,6 +164,7 @@ float DataReader::Float(const std::string& key, float min, float max) const {
 int DataReader::Int(const std::string& key) const {
     const auto& v = At(key);
     if (!v.is_number_integer()) Fail(key, "expected a whole number");
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > 1000000000ULL) Fail(key, "number out of range");
     auto i = v.get<long long>();
     if (i < -1000000000LL || i > 1000000000LL) Fail(key, "number out of range");
     return static_cast<int>(i);
@@ -88,6 +196,8 @@ pf::Vec3 DataReader::Vec3(const std::string& key) const {
         if (!v[i].is_number()) Fail(key, "expected [x, y, z] of numbers");
         double d = v[i].get<double>();
         if (!std::isfinite(d) || std::fabs(d) > 1e6) Fail(key, "number out of range");
+        if (IsExtentKey(key) && !(d > 0.0))
+            Fail(key, "component " + std::to_string(i) + " is " + Str(d) + "; a size must be above 0 in every component");
         out[i] = static_cast<float>(d);
     }
     return out;

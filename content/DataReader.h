@@ -23,12 +23,21 @@ public:
 
     // Parses a whole file; throws DataError when it cannot be read or is not JSON.
     static nlohmann::json LoadFile(const std::string& path);
+    // The bytes of a file; throws DataError when it cannot be read (or is a folder).
+    static std::string ReadText(const std::string& path);
+    // Parses the text of the file `name`. Throws DataError naming the file (and, for a key
+    // given twice in one object or nesting deeper than kMaxDepth, the object and the key):
+    // a repeated key is refused rather than letting the last one silently win.
+    static nlohmann::json ParseText(const std::string& text, const std::string& name);
+    static constexpr int kMaxDepth = 64;
 
     const std::string& where() const { return where_; }
     const nlohmann::json& json() const { return *value_; }
     bool Has(const std::string& key) const;
 
-    // Required fields; min/max bound the value (inclusive).
+    // Required fields; min/max bound the value (inclusive). A field named as a size or an
+    // extent ("size", "width", "height", "length", "radius", "diameter", "scale", or ending
+    // in one of them: "floorSize", "colliderRadius") must be above zero in every component.
     float Float(const std::string& key) const;
     float Float(const std::string& key, float min, float max) const;
     int Int(const std::string& key) const;

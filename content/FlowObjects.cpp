@@ -11,10 +11,14 @@
 #include "flow/GlobalGameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
+#include "flow/Settings.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
 #include "platform/Render.h"
 #include "platform/Tween.h"
 #include "platform/Ui.h"
 #include "runner/Disable.h"
+#include "runner/PlayerController.h"
 #include "screens/UiManager.h"
 #include "screens/Ui_Inventory.h"
 #include "screens/Ui_Merge.h"
@@ -208,14 +212,26 @@ void BuildCanvas(GameRefs& refs) {
                             "TAP TO PLAY", 80.0f, look.text, look.outline);
     Pulse(tap.transform(), ui.Float("tapPulseScale", 1.0f, 2.0f), ui.Float("tapPulseSeconds", 0.1f, 5.0f));
 
-    // Runner screen: only the level label, at the top centre just below the gold counter
-    // (which shares the top edge on narrow phones), shown from the first run on.
+    // Runner screen: one thin row along the top, level of the gold counter (which keeps the
+    // right end): the level number, then the bar filling towards the finish. Nothing else
+    // lies over the track. Both are on during runs only.
+    DataReader gameLook = refs.tuning->Object("Ui_Game");
     pf::GameObject& game = Stretched(scene, "Ui_Game", canvas);
     Ui_Game& uiGame = game.AddComponent<Ui_Game>();
-    pf::UiText& levelText = Label(scene, "LevelText", game, Vec2(0.5f, 0.05f), Vec2(0.0f, 215.0f),
-                                  Vec2(700.0f, 120.0f), "Level 1", 84.0f, look.text, look.outline);
+    pf::UiText& levelText = Label(scene, "LevelText", game, Vec2(0.0f, 0.05f), Vec2(225.0f, 75.0f),
+                                  Vec2(370.0f, 90.0f), "Level 1", 58.0f, look.text, look.outline);
+    levelText.align = pf::UiText::Align::Right;
     levelText.gameObject().SetActive(false);
     uiGame.levelText = &levelText;
+    const Vec2 barSize(250.0f, gameLook.Float("progressBarHeight", 8.0f, 60.0f));
+    pf::GameObject& bar = Element(scene, "ProgressBar", game, Vec2(0.0f, 0.05f), Vec2(565.0f, 75.0f), barSize);
+    Image(bar, gameLook.Color("progressBackColor"), barSize.y * 0.5f);
+    pf::GameObject& fill = Stretched(scene, "ProgressFill", bar);
+    Image(fill, gameLook.Color("progressFillColor"), barSize.y * 0.5f);
+    uiGame.progressFill = fill.GetComponent<pf::UiRect>();
+    uiGame.progressFill->anchorMax.x = 0.0f;
+    bar.SetActive(false);
+    uiGame.progressBar = &bar;
 
     // End-of-level screen: a card with the run's reward and the two upgrades, then the
     // Next Level and Restart buttons. Hidden (scale 0) until the first End.
@@ -276,11 +292,64 @@ void BuildCanvas(GameRefs& refs) {
     manager.plusGold = &plusGold;
 }
 
+// Shown by SaveLoad while saves fail: a full-width strip of two lines that takes no clicks,
+// low on the screen above the bottom bar (the top holds the gold counter and the level
+// marks). Built after every screen so that it draws over them.
+void BuildSaveNotice(GameRefs& refs) {
+    pf::Scene& scene = *refs.scene;
+    DataReader ui = refs.tuning->Object("UiManager");
+    const Look look = ReadLook(ui);
+    pf::GameObject& notice = Element(scene, "SaveNotice", *refs.canvas, Vec2(0.5f, 1.0f), Vec2(0.0f, -380.0f),
+                                     Vec2(1000.0f, 150.0f));
+    Image(notice, ui.Color("saveNoticeColor"), 30.0f);
+    refs.saveLoad->saveNotice = &notice;
+    refs.saveLoad->saveNoticeText = &Label(scene, "SaveNoticeText", notice, Vec2(0.5f), Vec2(0.0f),
+                                           Vec2(960.0f, 140.0f), "", 40.0f, look.text, look.outline);
+    notice.SetActive(false);
+}
+
+// The sound and haptics switches (top right, under the gold counter, on the title and
+// merge screens) and the pause card, on a canvas of its own drawn over everything.
+void BuildSettings(GameRefs& refs) {
+    pf::Scene& scene = *refs.scene;
+    DataReader ui = refs.tuning->Object("UiManager");
+    const Look look = ReadLook(ui);
+    scene.audio().SetClickSound(sound::Button);
+
+    Settings& settings = scene.CreateObject("Settings").AddComponent<Settings>();
+    pf::GameObject& group = Stretched(scene, "SettingsButtons", *refs.canvas);
+    settings.buttons = &group;
+    auto button = [&](const std::string& name, float y, void (Settings::*click)()) -> pf::UiImage& {
+        pf::GameObject& go = Element(scene, name, group, Vec2(1.0f, 0.05f), Vec2(-95.0f, y), Vec2(130.0f, 130.0f));
+        Image(go, ui.Color("goldPanelColor"), 65.0f).raycastTarget = true;
+        go.AddComponent<pf::UiButton>().onClick = [&settings, click] { (settings.*click)(); };
+        return Image(Element(scene, name + "Icon", go, Vec2(0.5f), Vec2(0.0f), Vec2(84.0f, 84.0f)), look.text);
+    };
+    settings.muteIcon = &button("MuteButton", 240.0f, &Settings::MuteButtonClick);
+    settings.hapticsIcon = &button("HapticsButton", 390.0f, &Settings::HapticsButtonClick);
+
+    pf::GameObject& pauseCanvas = scene.CreateObject("PauseCanvas");
+    pauseCanvas.AddComponent<pf::UiCanvas>().sortOrder = 100;
+    auto& rect = pauseCanvas.AddComponent<pf::UiRect>();
+    rect.anchorMin = Vec2(0.0f);
+    rect.anchorMax = Vec2(1.0f);
+    rect.size = Vec2(0.0f);
+    pf::GameObject& card = Stretched(scene, "PauseCard", pauseCanvas);
+    pf::Color dim = ui.Color("bgColor");
+    dim.a = 0.75f;
+    Image(card, dim);
+    Image(Element(scene, "PausePanel", card, Vec2(0.5f), Vec2(0.0f), Vec2(1000.0f, 240.0f)), look.card, 48.0f);
+    Label(scene, "PauseText", card, Vec2(0.5f), Vec2(0.0f), Vec2(960.0f, 120.0f), "PAUSED — tap to resume", 60.0f,
+          look.text, look.outline);
+    card.SetActive(false);
+}
+
 }  // namespace
 
 void BuildFlowObjects(GameRefs& refs) {
     BuildManagers(refs);
     BuildCanvas(refs);
+    BuildSettings(refs);
 }
 
 void LinkFlowObjects(GameRefs& refs) {
@@ -290,5 +359,7 @@ void LinkFlowObjects(GameRefs& refs) {
         canvas.GetComponentInChildren<Ui_Game>(), refs.uiEndGame,
     };
     refs.levelManager->playerController = refs.player;
+    canvas.GetComponentInChildren<Ui_Game>()->player = &refs.player->transform();
     refs.levelManager->moneyDropParticlePrefab = MoneyDropEffect(refs.tuning->Object("LevelManager"));
+    BuildSaveNotice(refs);
 }

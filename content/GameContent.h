@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/LevelKinds.h"
+#include "content/SoundData.h"
 #include "platform/Scene.h"
 
 struct LevelTemplate {
@@ -21,15 +22,37 @@ struct GameContent {
     nlohmann::json tuning;
     std::vector<LevelTemplate> levels;  // in play order (file names sorted)
     LevelKindTable kinds;
+    SoundData sound;  // the "sounds" and "haptics" sections of the tuning
 };
 
-// The data folder the build was made with (ARMORY_DATA_DIR).
+// The data folder: for an installed program, the one installed with it (<prefix>/share/
+// armory-run); otherwise the one the build was made with (ARMORY_DATA_DIR).
 std::string DefaultContentDir();
+
+// The most a level may hold: objects in its file, and colliders taking part at once in a
+// fresh copy (enabled, on active objects; a platform brings one per money bill resting on
+// it, a ground one per deck piece). Colliders placed close together become physics pairs,
+// so the cost of building a level grows with the square of a crowd: at these limits, with
+// every object at one spot, the check builds the level in about 0.3 s and 150 MiB (the
+// shipped levels hold at most 63 objects and 229 such colliders).
+constexpr std::size_t kMaxLevelObjects = 500;
+constexpr std::size_t kMaxLevelColliders = 500;
+
+// The tuning file version this game reads.
+constexpr int kTuningFileVersion = 1;
 
 // Loads `dir`/tuning.json (or, when a content folder has none, the default one) and every
 // `dir`/levels/*.json, checking each level object against its kind. Throws DataError with a
 // message naming the file, the object and the field.
 GameContent LoadGameContent(const std::string& dir);
+
+// The same from texts already read: `file` names each in messages (a level's id is its file
+// name without folder and extension).
+struct DataText {
+    std::string file;
+    std::string text;
+};
+GameContent GameContentFromTexts(const DataText& tuning, const std::vector<DataText>& levels);
 
 // A template that builds a fresh copy of the level: a root named after the level's id,
 // holding every object of the file.

@@ -75,6 +75,8 @@ void LinkRunnerObjects(GameRefs& refs);
 void LinkGunObjects(GameRefs& refs);
 void LinkArmoryObjects(GameRefs& refs);
 void LinkScreenObjects(GameRefs& refs);
+// The run's feedback effects (content/EffectObjects.cpp), once everything else is linked.
+void BuildEffectObjects(GameRefs& refs);
 // The physics world's tag rules and the runner's reach (content/PhysicsRules.cpp), once
 // the character is built.
 void BuildPhysicsRules(GameRefs& refs);

@@ -65,7 +65,7 @@ void BuildPieces(pf::Scene& scene, pf::Transform& parent, const DataReader& owne
     for (const DataReader& piece : owner.Objects("pieces")) {
         pf::GameObject& go = Child(scene, "Piece" + std::to_string(n++), parent, piece.Vec3("position"));
         go.transform().SetLocalEulerAngles(piece.Vec3("euler", Vec3(0.0f)));
-        const bool usesLevel = piece.json().at("color").is_string() && piece.String("color") == "level";
+        const bool usesLevel = piece.Has("color") && piece.json()["color"].is_string() && piece.String("color") == "level";
         if (usesLevel && !levelColor) piece.Fail("color", "\"level\" is only for part models");
         const pf::Color color = usesLevel ? *levelColor : piece.Color("color");
         AddMesh(go, MeshNamed(piece), piece.Vec3("size"), color);

@@ -290,7 +290,7 @@ pf::GameObject& BuildPlatform(const DataReader& object, LevelBuildContext& ctx) 
     exploded.SetActive(false);
 
     // The money lies on the top, resting on its solid sphere.
-    pf::Prefab moneyPrefab = MakeThrownMoneyPrefab(ctx.tuning);
+    pf::Prefab moneyPrefab = MakeLooseMoneyPrefab(ctx.tuning);
     std::vector<pf::Rigidbody*> money;
     for (const Vec3& at : Ring(MoneyOf(object), diameter * 0.5f * moneyRing)) {
         pf::GameObject& m = scene.Instantiate(moneyPrefab, &root.transform());
@@ -362,7 +362,7 @@ pf::GameObject& BuildSafe(const DataReader& object, LevelBuildContext& ctx) {
             Vec3(0.0f, dial * 0.55f, -dial * 0.8f));
 
     // The money waits inside, inactive.
-    pf::Prefab moneyPrefab = MakeThrownMoneyPrefab(ctx.tuning);
+    pf::Prefab moneyPrefab = MakeLooseMoneyPrefab(ctx.tuning);
     std::vector<pf::Rigidbody*> money;
     const float spacing = t.Float("moneySpacing", 0.0f, 5.0f);
     const int moneyCount = MoneyOf(object);

@@ -4,7 +4,8 @@
 //
 // Sizes and colours come from data/tuning.json; each kind reads its look when it builds.
 // Meshes are unit primitives scaled to size: a box, sphere or cylinder of scale s spans
-// s on each axis; the unit capsule is 1 across and 2 tall (see CapsuleScale).
+// s on each axis; the unit capsule is 1 across and 2 tall. The characters are figures of
+// content/Figures.cpp.
 
 #include <cmath>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "armory/GunManager.h"
+#include "content/Figures.h"
 #include "content/GameRefs.h"
 #include "content/LevelKinds.h"
 #include "content/RunnerPrefabs.h"
@@ -29,15 +31,13 @@
 #include "runner/GroundSpawner.h"
 #include "runner/Money.h"
 #include "runner/MovingGate.h"
+#include "runner/PlayerAnimation.h"
 #include "runner/PlayerController.h"
 #include "runner/SingleGate.h"
 
 namespace {
 
 using pf::Vec3;
-
-// Mesh scale of a capsule `radius` wide (each side) and `height` tall, ends included.
-Vec3 CapsuleScale(float radius, float height) { return Vec3(2.0f * radius, 0.5f * height, 2.0f * radius); }
 
 pf::ParticleEffect& AddBurst(pf::GameObject& go, const pf::Color& color, int burst) {
     auto& p = go.AddComponent<pf::ParticleEffect>();
@@ -70,20 +70,17 @@ void Spin(pf::Transform& model, float secondsPerTurn) {
         .SetLoops(-1, pf::LoopType::Incremental);
 }
 
-// A capsule body with a head on top, feet at the object's origin.
-struct Figure {
-    pf::MeshRenderer* body;
-    pf::MeshRenderer* head;
-};
-Figure AddFigure(pf::Scene& scene, pf::GameObject& root, const DataReader& look) {
-    const float r = look.Float("bodyRadius", 0.05f, 5.0f);
-    const float h = look.Float("bodyHeight", 0.1f, 10.0f);
-    const float head = look.Float("headRadius", 0.05f, 5.0f);
-    auto& bodyObj = Child(scene, "Body", &root.transform(), Vec3(0.0f, h * 0.5f, 0.0f));
-    auto& body = AddMesh(bodyObj, pf::Mesh::Capsule, CapsuleScale(r, h), pf::MakeMaterial(look.Color("bodyColor")));
-    auto& headObj = Child(scene, "Head", &root.transform(), Vec3(0.0f, h + head * 0.8f, 0.0f));
-    auto& headMesh = AddMesh(headObj, pf::Mesh::Sphere, Vec3(2.0f * head), pf::MakeMaterial(look.Color("headColor")));
-    return {&body, &headMesh};
+// The enemy's hit volume: the one collider bullets and blasts meet, a trigger capsule on the
+// enemy's root (where its EnemyController hears the contact) from its feet up to hitHeight,
+// hitRadius round, so that it covers the body and the head whatever the figure is built of.
+// The figure's meshes carry no colliders of their own.
+pf::Collider& AddEnemyHitVolume(pf::GameObject& root, const DataReader& look) {
+    auto& hit = AddTrigger(root, pf::ColliderShape::Capsule);
+    hit.radius = look.Float("hitRadius", 0.05f, 5.0f);
+    hit.height = look.Float("hitHeight", 0.1f, 10.0f);
+    if (hit.height < 2.0f * hit.radius) look.Fail("hitHeight", "must be at least twice hitRadius (a capsule)");
+    hit.center = Vec3(0.0f, hit.height * 0.5f, 0.0f);
+    return hit;
 }
 
 // ---------------------------------------------------------------------------- money
@@ -91,7 +88,7 @@ Figure AddFigure(pf::Scene& scene, pf::GameObject& root, const DataReader& look)
 struct MoneyLook {
     pf::Color bill, coin;
     Vec3 billSize;
-    float coinDiameter, spinSeconds, hoverHeight, triggerRadius, solidRadius, mass;
+    float coinDiameter, spinSeconds, hoverHeight, triggerRadius, solidRadius, mass, thrownMass, thrownDrag;
 
     static MoneyLook Read(const DataReader& tuning) {
         DataReader t = tuning.Object("Money");
@@ -103,7 +100,9 @@ struct MoneyLook {
                 t.Float("hoverHeight", 0.0f, 10.0f),
                 t.Float("triggerRadius", 0.05f, 5.0f),
                 t.Float("solidRadius", 0.05f, 5.0f),
-                t.Float("mass", 0.01f, 1000.0f)};
+                t.Float("mass", 0.01f, 1000.0f),
+                t.Float("thrownMass", 0.01f, 1000.0f),
+                t.Float("thrownDrag", 0.0f, 20.0f)};
     }
 };
 
@@ -275,12 +274,16 @@ void BuildPlayer(GameRefs& refs) {
     trigger.height = t.Float("colliderHeight", 0.1f, 10.0f);
     trigger.center = Vec3(0.0f, trigger.height * 0.5f, 0.0f);
 
-    const float r = t.Float("bodyRadius", 0.05f, 5.0f);
     const float h = t.Float("bodyHeight", 0.1f, 10.0f);
-    auto& model = Child(scene, "Body", &player.transform(), Vec3(0.0f, h * 0.5f, 0.0f));
-    AddMesh(model, pf::Mesh::Capsule, CapsuleScale(r, h), pf::MakeMaterial(t.Color("bodyColor"), "Runner"));
+    // The figure holds the gun where the gun holder is: the one place both take it from.
+    const Vec3 holdPoint = t.Vec3("gunHolderPosition");
+    auto& anim = player.AddComponent<pf::Animator>();
+    BuildFigure(scene, player, anim, *refs.tuning, "runner",
+                {t.Color("bodyColor"), refs.tuning->Object("figures").Object("runner").Color("headColor")}, &holdPoint);
+    auto& animation = player.AddComponent<PlayerAnimation>();
+    animation.anmtr = &anim;
 
-    auto& holderParent = Child(scene, "GunHolderParent", &player.transform(), t.Vec3("gunHolderPosition"));
+    auto& holderParent = Child(scene, "GunHolderParent", &player.transform(), holdPoint);
     auto& holder = Child(scene, "GunHolder", &holderParent.transform());
 
     auto& green = Child(scene, "GreenGateParticle", &player.transform(), Vec3(0.0f, h * 0.7f, 0.6f));
@@ -305,6 +308,7 @@ void BuildPlayer(GameRefs& refs) {
     pc.MediumHapticFeedback = &medium.AddComponent<pf::HapticFeedback>();
     pc.MediumHapticFeedback->pattern = "medium";
     pc.finger = &finger;
+    animation.player = &pc;
 
     refs.player = &pc;
     refs.gunHolder = &holder.transform();
@@ -377,12 +381,14 @@ void BuildGround(GameRefs& refs) {
 
 // ---------------------------------------------------------------------------- templates
 
-pf::Prefab MakeThrownMoneyPrefab(const DataReader& tuning) {
-    const MoneyLook look = MoneyLook::Read(tuning);
-    return [look](pf::Scene& scene, pf::Transform* parent) -> pf::GameObject& {
+namespace {
+
+pf::Prefab MoneyBodyPrefab(const MoneyLook& look, float mass, float drag) {
+    return [look, mass, drag](pf::Scene& scene, pf::Transform* parent) -> pf::GameObject& {
         pf::GameObject& root = scene.CreateObject("Money", parent);
         auto& body = root.AddComponent<pf::Rigidbody>();
-        body.mass = look.mass;
+        body.mass = mass;
+        body.drag = drag;
         body.freezeRotation = true;
         auto& solid = root.AddComponent<pf::Collider>();
         solid.shape = pf::ColliderShape::Sphere;
@@ -391,6 +397,18 @@ pf::Prefab MakeThrownMoneyPrefab(const DataReader& tuning) {
         money.collidersList.insert(money.collidersList.begin(), &solid);
         return root;
     };
+}
+
+}  // namespace
+
+pf::Prefab MakeThrownMoneyPrefab(const DataReader& tuning) {
+    const MoneyLook look = MoneyLook::Read(tuning);
+    return MoneyBodyPrefab(look, look.thrownMass, look.thrownDrag);
+}
+
+pf::Prefab MakeLooseMoneyPrefab(const DataReader& tuning) {
+    const MoneyLook look = MoneyLook::Read(tuning);
+    return MoneyBodyPrefab(look, look.mass, 0.0f);
 }
 
 pf::Prefab MakeGroundPiecePrefab(const DataReader& tuning) {
@@ -404,6 +422,7 @@ pf::Prefab MakeGroundPiecePrefab(const DataReader& tuning) {
 // ---------------------------------------------------------------------------- scene part
 
 void BuildRunnerObjects(GameRefs& refs) {
+    CheckFigures(*refs.tuning);  // the enemies' and friends' figures are built with the levels
     BuildPlayer(refs);
     BuildCameraRig(refs);
     BuildGround(refs);
@@ -467,11 +486,9 @@ void AddRunnerKinds(LevelKindTable& table) {
             pf::GameObject& root = Placed(o, ctx, "Enemy");
             root.SetTag("Enemy");
             auto& anim = root.AddComponent<pf::Animator>();
-            auto& coll = AddTrigger(root, pf::ColliderShape::Capsule);
-            coll.radius = t.Float("colliderRadius", 0.05f, 5.0f);
-            coll.height = t.Float("colliderHeight", 0.1f, 10.0f);
-            coll.center = Vec3(0.0f, coll.height * 0.5f, 0.0f);
-            Figure figure = AddFigure(ctx.scene, root, t);
+            pf::Collider& coll = AddEnemyHitVolume(root, t);
+            const BuiltFigure figure =
+                BuildFigure(ctx.scene, root, anim, ctx.tuning, "enemy", {t.Color("bodyColor"), t.Color("headColor")});
             auto& fx = Child(ctx.scene, "DeathParticle", &root.transform(), Vec3(0.0f, coll.height * 0.5f, 0.0f));
 
             auto& enemy = root.AddComponent<EnemyController>();
@@ -489,7 +506,8 @@ void AddRunnerKinds(LevelKindTable& table) {
                            DataReader t = ctx.tuning.Object("FriendController");
                            pf::GameObject& root = Placed(o, ctx, "Friend");
                            auto& anim = root.AddComponent<pf::Animator>();
-                           AddFigure(ctx.scene, root, t);
+                           BuildFigure(ctx.scene, root, anim, ctx.tuning, "friend",
+                                       {t.Color("bodyColor"), t.Color("headColor")});
                            root.AddComponent<FriendController>()._anmtr = &anim;
                            return root;
                        }};

@@ -20,6 +20,7 @@
 #include "armory/GunManager.h"
 #include "armory/MergeItem.h"
 #include "armory/MergeManager.h"
+#include "flow/PlayerProgress.h"
 #include "content/GameRefs.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
@@ -151,6 +152,39 @@ MarkRows MakeMarks(pf::Scene& scene, const std::string& prefix, const std::strin
 
 TextLook ReadTextLook(const DataReader& look) { return {look.Color("textColor"), look.Color("textOutline")}; }
 
+// Below the level card, over the table's far edge, a card with the stats the next run starts
+// with: a caption and its value on each line. It is placed at a share of the screen's height,
+// as the world seen through the merge camera is: between the foot of the gun's stand and the
+// cases in the board's far row, on short phones and tall ones.
+void BuildRunStats(GameRefs& refs, pf::GameObject& screen, const DataReader& look, const TextLook& text) {
+    pf::Scene& scene = *refs.scene;
+    Ui_Merge& ui = *refs.uiMerge;
+    constexpr float kInset = 20.0f, kLine = kLabelSize, kStep = 80.0f, kPad = 9.0f;
+    // The caption column holds RANGE at full size, the value column a two-digit range.
+    constexpr float kCaptionWidth = 340.0f, kValueWidth = 250.0f;
+    constexpr float kMiddleAt = 0.341f;  // of the screen's height, from the top
+    const Vec2 size(2.0f * kInset + kCaptionWidth + kValueWidth, 2.0f * kPad + kStep + kLine);
+    pf::UiImage& card = MakeImage(scene, "RunStats", screen,
+                                  At(Vec2(0.0f, kMiddleAt), Vec2(0.0f, 0.5f), Vec2(40.0f, 0.0f), size),
+                                  look.Color("runStatsCardColor"), 28.0f);
+    const TextLook caption{look.Color("runStatsCaptionColor"), text.outline};
+    const std::array<std::pair<const char*, const char*>, 2> lines{
+        {{"runRateLabel", "RunFireRate"}, {"runRangeLabel", "RunFireRange"}}};
+    std::array<pf::UiText*, 2> values{};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const float y = kPad + kStep * static_cast<float>(i);
+        MakeText(scene, std::string(lines[i].second) + "Label", card.gameObject(),
+                 At(Vec2(0.0f), Vec2(0.0f), Vec2(kInset, y), Vec2(kCaptionWidth, kLine)), look.String(lines[i].first),
+                 kLine, caption, pf::UiText::Align::Left);
+        values[i] = &MakeText(scene, std::string(lines[i].second) + "Text", card.gameObject(),
+                              At(Vec2(0.0f), Vec2(0.0f), Vec2(kInset + kCaptionWidth, y), Vec2(kValueWidth, kLine)), "",
+                              kLine, text, pf::UiText::Align::Left);
+    }
+    ui.runFireRateText = values[0];
+    ui.runFireRangeText = values[1];
+    ui.bulletSpeed = refs.tuning->Object("Bullet").Float("speed", 0.1f, 500.0f);
+}
+
 void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& tutorial) {
     pf::Scene& scene = *refs.scene;
     const DataReader look = refs.tuning->Object("Ui_Merge");
@@ -169,6 +203,7 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
     ui.supressorLevelUIObjects = marks.rows[2];
     ui.gripLevelUIObjects = marks.rows[3];
     ui.gunLevelText = marks.label;
+    BuildRunStats(refs, screen, look, text);
 
     // The bottom bar, from the bottom up: Battle, Inventory, then the two purchases.
     pf::GameObject& bar = MakeRect(scene, "BottomBar", screen, Fill());
@@ -199,18 +234,19 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
     ui.inventoryButton = &inventory.gameObject();
 
     const Vec2 buySize(488.0f, 220.0f);
+    const float buyLift = kBottomMargin + 378.0f;  // from the screen's bottom edge
     const Place labelPlace = At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 34.0f), Vec2(460.0f, kLabelSize));
     const Place pricePlace = At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 128.0f), Vec2(460.0f, 64.0f));
 
     pf::UiButton& buyCase = MakeButton(scene, "BuyCaseButton", bar,
-                                       At(bottom, Vec2(1.0f, 1.0f), Vec2(-12.0f, -kBottomMargin - 378.0f), buySize),
+                                       At(bottom, Vec2(1.0f, 1.0f), Vec2(-12.0f, -buyLift), buySize),
                                        look.Color("buyCaseColor"));
     MakeText(scene, "BuyCaseLabel", buyCase.gameObject(), labelPlace, look.String("buyCaseLabel"), kLabelSize, text);
     ui.costText = &MakeText(scene, "CostText", buyCase.gameObject(), pricePlace, "$0", 64.0f, text);
     ui.buyButtonCloseImage = &MakeCover(scene, "BuyCaseCover", buyCase.gameObject(), cover, lock);
 
     pf::UiButton& buyGun = MakeButton(scene, "BuyGunButton", bar,
-                                      At(bottom, Vec2(0.0f, 1.0f), Vec2(12.0f, -kBottomMargin - 378.0f), buySize),
+                                      At(bottom, Vec2(0.0f, 1.0f), Vec2(12.0f, -buyLift), buySize),
                                       look.Color("buyGunColor"));
     MakeText(scene, "BuyGunLabel", buyGun.gameObject(), labelPlace, look.String("buyGunLabel"), kLabelSize, text);
     ui.buyGunCostText = &MakeText(scene, "BuyGunCostText", buyGun.gameObject(), pricePlace, "$0", 64.0f, text);
@@ -252,17 +288,24 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
         hand.gameObject().SetActive(false);
         tutorial.tutorialObjects.push_back(&hand.gameObject());
     }
+    // The lessons' lines stand just above the purchase buttons, over the board's near row:
+    // the cases of the first lessons stand in the far row, and the hands glide from there.
     const std::array<const char*, 4> textKeys{"buyText", "openCaseText", "battleText", "mergeText"};
+    constexpr float kTextLine = 64.0f, kTextStep = 84.0f;
+    const float aboveBar = buyLift + buySize.y + 8.0f;
     for (std::size_t i = 0; i < textKeys.size(); ++i) {
         const std::vector<std::string> lines = tutorialLook.Strings(textKeys[i]);
         if (lines.empty() || lines.size() > 2) tutorialLook.Fail(textKeys[i], "needs one or two lines");
         pf::GameObject& holder = MakeRect(scene, "TutorialText" + std::to_string(i), screen,
-                                          At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 580.0f),
-                                             Vec2(1000.0f, 180.0f)));
-        for (std::size_t line = 0; line < lines.size(); ++line)
+                                          At(bottom, Vec2(0.5f, 1.0f), Vec2(0.0f, -aboveBar),
+                                             Vec2(1000.0f, kTextLine + kTextStep)));
+        for (std::size_t line = 0; line < lines.size(); ++line) {
+            // From the bottom up, so that a single line sits right above the buttons.
+            const float fromBottom = kTextStep * static_cast<float>(lines.size() - 1 - line);
             MakeText(scene, "TutorialText" + std::to_string(i) + "Line" + std::to_string(line), holder,
-                     At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 10.0f + 90.0f * line), Vec2(1000.0f, 64.0f)),
-                     lines[line], 64.0f, tutorialText);
+                     At(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -fromBottom), Vec2(1000.0f, kTextLine)),
+                     lines[line], kTextLine, tutorialText);
+        }
         holder.SetActive(false);
         tutorial.tutorialTextObjects.push_back(&holder);
     }
@@ -295,10 +338,42 @@ void BuildInventoryScreen(GameRefs& refs, pf::GameObject& screen) {
                                     arrowButton);
     MakeImage(scene, "NextGunArrow", next.gameObject(), At(Vec2(0.5f), Vec2(0.5f), Vec2(0.0f), Vec2(110.0f)), arrow,
               0.0f, pf::UiImage::Icon::ArrowRight);
+    // EQUIP (the wider, on the right) and BACK along the bottom.
     pf::UiButton& equip = MakeButton(scene, "EquipGunButton", screen,
-                                     At(Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), Vec2(0.0f, -kBottomMargin), Vec2(760.0f, 190.0f)),
+                                     At(Vec2(1.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(-50.0f, -kBottomMargin), Vec2(620.0f, 190.0f)),
                                      look.Color("equipColor"));
-    MakeText(scene, "EquipGunLabel", equip.gameObject(), Fill(), look.String("equipLabel"), 80.0f, text);
+    ui.equipText = look.String("equipLabel");
+    ui.equippedText = look.String("equippedLabel");
+    ui.equipGunLabel = &MakeText(scene, "EquipGunLabel", equip.gameObject(), Fill(), ui.equipText, 72.0f, text);
+    pf::UiButton& back = MakeButton(scene, "InventoryBackButton", screen,
+                                    At(Vec2(0.0f, 1.0f), Vec2(0.0f, 1.0f), Vec2(50.0f, -kBottomMargin), Vec2(330.0f, 190.0f)),
+                                    look.Color("backColor"));
+    MakeText(scene, "InventoryBackLabel", back.gameObject(), Fill(), look.String("backLabel"), 64.0f, text);
+    ui.previousGunButton = &previous;
+    ui.nextGunButton = &next;
+    ui.equipGunButton = &equip;
+    ui.disabledAlpha = look.Float("disabledAlpha", 0.0f, 1.0f);
+
+    // The shown gun's name and its place in the collection, above the showcase.
+    ui.gunNameText = &MakeText(scene, "InventoryGunNameText", screen,
+                               At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 560.0f), Vec2(1000.0f, 110.0f)), "",
+                               96.0f, {look.Color("nameColor"), look.Color("textOutline")});
+    ui.gunPlaceText = &MakeText(scene, "InventoryGunPlaceText", screen,
+                                At(Vec2(0.5f, 0.0f), Vec2(0.5f, 0.0f), Vec2(0.0f, 690.0f), Vec2(600.0f, 70.0f)), "",
+                                kLabelSize, text);
+    ui.gunNames = look.Strings("gunNames");
+    if (ui.gunNames.size() < static_cast<std::size_t>(kGunCount)) look.Fail("gunNames", "needs a name for each of the three guns");
+
+    // The showcase hangs in front of the merge camera's anchor, turning about the anchor's
+    // up: the gun turns level as the camera sees it.
+    pf::GameObject* anchor = scene.Find("MergePos");
+    if (!anchor) throw DataError("screens: no scene object 'MergePos' for the inventory's showcase");
+    pf::GameObject& showcase = scene.CreateObject("InventoryShowcase", &anchor->transform());
+    showcase.transform().SetLocalPosition(look.Vec3("showcaseOffset"));
+    ui.showcase = &showcase.transform();
+    ui.showcaseScale = look.Float("showcaseScale", 0.1f, 10.0f);
+    ui.showcaseTurnSeconds = look.Float("showcaseTurnSeconds", 0.5f, 120.0f);
+    ui.gunStand = &refs.gunStand->gameObject();
 }
 
 pf::UiButton& ButtonNamed(GameRefs& refs, const std::string& name) {
@@ -378,6 +453,7 @@ void LinkScreenObjects(GameRefs& refs) {
     ButtonNamed(refs, "NextGunButton").onClick = [inventory] { inventory->NextGunButtonClick(); };
     ButtonNamed(refs, "PreviousGunButton").onClick = [inventory] { inventory->PreviousGunButtonClick(); };
     ButtonNamed(refs, "EquipGunButton").onClick = [inventory] { inventory->EquipGunButtonClick(); };
+    ButtonNamed(refs, "InventoryBackButton").onClick = [inventory] { inventory->BackButtonClick(); };
 
     pf::GameObject& platform = WorldObjectNamed(refs, "OpenPlatform");
     inventory->caseOpenPlatform = &platform;
@@ -401,10 +477,10 @@ void LinkScreenObjects(GameRefs& refs) {
         return !cases.empty() && ToScreen(*scene, cases[0]->position(), w, h, from) &&
                ToScreen(*scene, platformAt->position(), w, h, to);
     };
-    // Merge: from one case onto the other.
+    // Merge: from one case of a pair that can merge onto the other.
     pointer(3).target = [scene, board](int w, int h, Vec2& from, Vec2& to) {
-        const auto cases = CasesOnBoard(*board);
-        return cases.size() >= 2 && ToScreen(*scene, cases[1]->position(), w, h, from) &&
-               ToScreen(*scene, cases[0]->position(), w, h, to);
+        const auto [first, second] = board->PairToMerge();
+        return first != nullptr && ToScreen(*scene, second->transform().position(), w, h, from) &&
+               ToScreen(*scene, first->transform().position(), w, h, to);
     };
 }

@@ -1,5 +1,6 @@
 #include "flow/PlayerProgress.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -163,6 +164,24 @@ private:
     std::vector<std::string>* problems_;
 };
 
+// Fields that are each in range but do not fit together.
+void MakeConsistent(PlayerProgress& p, Reader& r) {
+    std::vector<bool>& bought = p.isGunBoughtList;
+    if (std::find(bought.begin(), bought.end(), true) == bought.end()) {
+        bought[0] = true;
+        r.Note("isGunBoughtList: no gun owned; the first gun is owned again");
+    }
+    const int active = p.activeGunIndex;
+    if (!bought[static_cast<std::size_t>(active)]) {
+        int best = -1;
+        for (int i = 0; i < kGunCount; ++i)
+            if (bought[static_cast<std::size_t>(i)] && (best < 0 || std::abs(i - active) < std::abs(best - active))) best = i;
+        p.activeGunIndex = best;
+        r.Note("activeGunIndex: gun " + std::to_string(active) + " is not owned; gun " + std::to_string(best) +
+               " is active instead");
+    }
+}
+
 }  // namespace
 
 void ApplyFirstRunSteps(PlayerProgress& p) {
@@ -242,8 +261,8 @@ bool ProgressFromJson(const std::string& text, PlayerProgress& out, std::vector<
     intField("gold", p.gold, 0, kIntMax);
     intField("activeGunIndex", p.activeGunIndex, 0, kGunCount - 1);
     intField("gunPartCount", p.gunPartCount, 0, kIntMax);
-    intField("mergeItemCost", p.mergeItemCost, 0, kIntMax);
-    intField("buyGunCost", p.buyGunCost, 0, kIntMax);
+    intField("mergeItemCost", p.mergeItemCost, kFirstCaseCost, kIntMax);
+    intField("buyGunCost", p.buyGunCost, kFirstGunCost, kIntMax);
     r.List(root, "currentGunIncreaseValues", p.currentGunIncreaseValues,
            [&](const json& v, pf::Vec2& e, const std::string& name) {
                float* parts[] = {&e.x, &e.y};
@@ -277,9 +296,15 @@ bool ProgressFromJson(const std::string& text, PlayerProgress& out, std::vector<
     boolField("mergeTutorialDone", p.mergeTutorialDone);
     boolField("battleTutorialDone", p.battleTutorialDone);
     boolField("equipTutorialDone", p.equipTutorialDone);
+    MakeConsistent(p, r);
 
     out = std::move(p);
     return true;
+}
+
+std::int32_t NextPartCount(std::int32_t count) {
+    if (count < 0) return 0;
+    return count == std::numeric_limits<std::int32_t>::max() ? 0 : count + 1;
 }
 
 std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {

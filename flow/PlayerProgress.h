@@ -41,12 +41,31 @@ void ApplyFirstRunSteps(PlayerProgress& progress);
 // The stored form: one compact JSON line, every key present, keys in declaration order.
 std::string ProgressToJson(const PlayerProgress& progress);
 
+// The first-run prices, which are also the lowest a price ever is: the case price only
+// rises, and the gun price is multiplied at each purchase.
+constexpr std::int32_t kFirstCaseCost = 50;
+constexpr std::int32_t kFirstGunCost = 400;
+
 // Reads a stored text. Returns false when it is not a JSON object at all. Otherwise fields
 // that are missing or of the wrong type take the first-run values, lists are padded (or
-// cut) to 3 guns and 9 cases, unknown keys are ignored, and values that would index out of
-// range are brought into range (activeGunIndex 0..2, part levels 0..5, case levels 0..4).
+// cut) to 3 guns and 9 cases, unknown keys are ignored, and every number is brought to the
+// nearest value in the range the game can reach or carry:
+//   curentLevel, gold, gunPartCount   0 .. 2^31 - 1 (the game's own additions saturate or,
+//                                     for gunPartCount, wrap as NextPartCount says)
+//   activeGunIndex                    0 .. 2
+//   mergeItemCost                     kFirstCaseCost .. 2^31 - 1
+//   buyGunCost                        kFirstGunCost .. 2^31 - 1
+//   gunLevelsList components          0 .. 5;  mergeItemLevels 0 .. 4
+//   currentGunIncreaseValues          any finite 32-bit float
+// Then the record is made consistent: with no gun owned the first gun is owned (as on a
+// first run), and an active gun that is not owned gives way to the nearest owned one.
 // `problems` (optional) receives a short description of each repair.
 bool ProgressFromJson(const std::string& text, PlayerProgress& out, std::vector<std::string>* problems = nullptr);
+
+// The part count after one more fitted part. Only its remainder by 4 is ever used (it
+// picks the next part kind), so at the 32-bit limit it goes on from 0: 2^31 is a multiple
+// of 4 and the kinds keep their turn.
+std::int32_t NextPartCount(std::int32_t count);
 
 // a + b for gold and prices, saturating at the 32-bit limits instead of overflowing.
 std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b);

@@ -6,6 +6,9 @@
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "runner/EnemyController.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
+#include "runner/RunEffects.h"
 
 void Barrel::OnEnable() { SetCountText(); }
 
@@ -22,7 +25,7 @@ void Barrel::OnTriggerEnter(pf::Collider& other) {
         if (auto* platform = touched.GetComponent<Platform>()) platform->PlatformDemolish();
     }
     if (touched.CompareTag("Enemy")) {
-        scene().log().Line("enemy");
+        scene().log().Diagnostic("enemy");
         if (auto* enemy = touched.GetComponent<EnemyController>()) enemy->Death();
     }
 }
@@ -38,6 +41,8 @@ void Barrel::ExplodeBarrel() {
     for (pf::MeshRenderer* trim : trimRenderers) trim->SetEnabled(false);
     StartSequence(ExplosionEffect());
     explosionParticle->Play();
+    scene().audio().Play(sound::Blast);
+    if (RunEffects::I) RunEffects::I->BarrelBlast();
 }
 
 pf::Sequence Barrel::ExplosionEffect() {

@@ -1,5 +1,6 @@
 #include "gun/Gun.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "armory/GunManager.h"
@@ -11,6 +12,8 @@
 #include "platform/Tween.h"
 #include "screens/Ui_Inventory.h"
 #include "screens/Ui_Merge.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
 
 namespace {
 
@@ -75,6 +78,7 @@ void Gun::SetLevelTexts() {
     gunCanvas->SetGunPartLevelTexts(sightLevel, magzineLevel, supressorLevel, gripLevel);
     Ui_Merge::I->SetGunLevelUIObjects(sightLevel, magzineLevel, supressorLevel, gripLevel);
     Ui_Inventory::I->SetGunLevelInventoryUIObjects(sightLevel, magzineLevel, supressorLevel, gripLevel);
+    Ui_Merge::I->SetRunStats(RunStartFireRate(), RunStartFireRange());
 }
 
 void Gun::SetGunGunValuesAfterGunPart(float currentRate, float currentRange) {
@@ -83,18 +87,27 @@ void Gun::SetGunGunValuesAfterGunPart(float currentRate, float currentRange) {
     SaveLoad::I->playerProgress.currentGunIncreaseValues[static_cast<std::size_t>(gunIndex)] =
         pf::Vec2(currentRate, currentRange);
     SaveLoad::I->SaveToJson();
+    // The next run starts with the new gains: the level card shows them at once.
+    Ui_Merge::I->SetRunStats(RunStartFireRate(), RunStartFireRange());
 }
 
 void Gun::SetGunValuesOnRunner() {
-    currentFireRate = fireRate;
+    currentFireRate = RunStartFireRate();
     currentFirePower = firePower;
-    currentFireRange = fireRange;
+    currentFireRange = RunStartFireRange();
 }
+
+// Parts only ever gain; a negative gain can come from a damaged record alone and counts as
+// none (at -100 % it would stop the gun or divide by zero).
+float Gun::RunStartFireRate() const { return fireRate / (1.0f + std::max(0.0f, fireRateIncrease)); }
+
+float Gun::RunStartFireRange() const { return fireRange * (1.0f + std::max(0.0f, fireRangeIncrease)); }
 
 pf::Sequence Gun::FireTheGun() {
     co_await pf::WaitSeconds{0.7f};
     while (GameManager::I->currentGamePhase == GamePhase::Game) {
         SetBullet();
+        scene().audio().Play(sound::Shot);
         gunMuzzleParticle->Play();
         GunShootAnim();
         // Read anew each time: a gate changes the interval from the next wait on. An
@@ -110,8 +123,12 @@ void Gun::SetBullet() {
         const pf::Transform& muzzle = *firePoints[static_cast<std::size_t>(i)];
         pf::Transform& t = bullet->transform();
         t.SetPosition(muzzle.position());
-        // Bullets fly along -forward, so the half turn sends them out of the muzzle.
-        t.SetEulerAngles(muzzle.eulerAngles() + pf::Vec3(0.0f, 180.0f, 0.0f));
+        // Out of the muzzle, level, along its heading: the kick of the volley before (and the
+        // steering roll) tilts the gun, not the line of fire, so bullets cross the track at
+        // the muzzle's height. Bullets fly along -forward, hence the half turn.
+        const pf::Vec3 aim = muzzle.forward();
+        const float heading = glm::degrees(std::atan2(aim.x, aim.z));
+        t.SetEulerAngles(pf::Vec3(0.0f, heading + 180.0f, 0.0f));
         bullet->damage = currentFirePower;
         bullet->gameObject().SetActive(true);
         bullet->BulletMovement();

@@ -46,7 +46,13 @@ public:
     void SetGunOnStart();
     void SetLevelTexts();
     void SetGunGunValuesAfterGunPart(float currentRate, float currentRange);
+    // Copies the base stats into the working ones for a run, with the gains of the last
+    // part won for this gun: the interval divided by 1 + fireRateIncrease, the lifetime
+    // multiplied by 1 + fireRangeIncrease.
     void SetGunValuesOnRunner();
+    // The working stats the next run starts with, as SetGunValuesOnRunner sets them.
+    float RunStartFireRate() const;
+    float RunStartFireRange() const;
     pf::Sequence FireTheGun();
     void SetBullet();
     void GunShootAnim();

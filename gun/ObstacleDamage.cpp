@@ -5,6 +5,11 @@
 #include <limits>
 #include <string>
 
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
+#include "platform/Scene.h"
+#include "runner/RunEffects.h"
+
 namespace {
 constexpr std::int64_t kMin = std::numeric_limits<int>::min();
 constexpr std::int64_t kMax = std::numeric_limits<int>::max();
@@ -26,8 +31,11 @@ bool LowerCount(int& count, int damage, pf::TextLabel& label) {
     std::int64_t next = static_cast<std::int64_t>(count) - static_cast<std::int64_t>(damage);
     if (next < kMin) next = kMin;
     if (next > kMax) next = kMax;
+    const bool wasStanding = count > 0;
     count = static_cast<int>(next);
     ShowCount(count, label);
+    label.scene().audio().Play(count <= 0 && wasStanding ? sound::CountZero : sound::Hit);
+    if (RunEffects::I) RunEffects::I->PopCount(label);
     return count <= 0;
 }
 

@@ -1,9 +1,13 @@
 #include "gun/Platform.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "flow/LevelManager.h"
 #include "gun/Bullet.h"
 #include "gun/ObstacleDamage.h"
 #include "platform/GameObject.h"
+#include "platform/PhysicsWorld.h"
 #include "platform/Ref.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
@@ -11,7 +15,12 @@
 namespace {
 constexpr float kPulseScale = 1.15f;
 constexpr float kPulseSeconds = 0.05f;
+constexpr float kHopImpulse = 3.0f;  // upward, on a bill lying on top
 }  // namespace
+
+void Platform::Awake() {
+    for (pf::Rigidbody* money : moneyList) moneyRestY_.push_back(money->transform().position().y);
+}
 
 void Platform::OnEnable() { ShowCount(platformCount, *platformCountText); }
 
@@ -23,10 +32,28 @@ void Platform::OnTriggerEnter(pf::Collider& other) {
 }
 
 void Platform::PlatformAnim(int damage) {
-    for (pf::Rigidbody* money : moneyList) money->AddImpulse(pf::Vec3(0.0f, 3.0f, 0.0f));
+    HopMoney();
     HexagonAnim();
     if (LowerCount(platformCount, damage, *platformCountText)) PlatformDemolish();
     else demolishParticle->Emit(5);
+}
+
+void Platform::HopMoney() {
+    const float gravity = -scene().physics().gravity.y;
+    for (std::size_t i = 0; i < moneyList.size(); ++i) {
+        pf::Rigidbody& money = *moneyList[i];
+        const float hop = kHopImpulse / pf::PhysicsWorld::EffectiveMass(money.mass);
+        // v^2 = hop^2 - 2 g h: the upward speed that still reaches one hop's height from
+        // where the bill is now (all of the hop for a bill lying on top, or one without gravity).
+        const float above = money.transform().position().y - (i < moneyRestY_.size() ? moneyRestY_[i] : 0.0f);
+        const float g = money.useGravity ? gravity : 0.0f;
+        const float up = std::sqrt(std::max(0.0f, hop * hop - 2.0f * g * std::max(0.0f, above)));
+        pf::Vec3 v = money.velocity();
+        if (v.y < up) {
+            v.y = up;
+            money.SetVelocity(v);
+        }
+    }
 }
 
 void Platform::HexagonAnim() {

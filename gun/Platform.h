@@ -31,12 +31,21 @@ public:
     // One bullet's damage, already rounded: money hops, pulse, count down, then either
     // demolition or five hit particles.
     void PlatformAnim(int damage);
+    // Sends each bill up as a hop from rest would (an impulse of 3 on the bill's mass), no
+    // higher: a bill already rising fast enough for that is left alone, one in the air is
+    // given what carries it from where it is to that height. Hits set the hop, they do not
+    // stack, so steady fire cannot lift the money off into the sky.
+    void HopMoney();
     // Scale x1.15 and back, 0.05 s each way; a hit during a pulse starts none.
     void HexagonAnim();
     void PlatformDemolish();
     pf::Sequence CloseHexagon();
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void OnTriggerEnter(pf::Collider& other) override;
+
+private:
+    std::vector<float> moneyRestY_;  // world height of each bill of moneyList as placed, lying on top
 };

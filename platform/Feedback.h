@@ -1,17 +1,18 @@
 #pragma once
-// A prepared haptic feedback. Phones vibrate; the desktop does nothing visible, but every
-// play is counted so tests and the state dump can see it.
+// Haptic feedback: a prepared pattern ("light", "medium") that the game plays. Playing it
+// goes to the scene's Haptics service (Haptics.h), which reaches the device.
 
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/Haptics.h"
 
 namespace pf {
 
 class HapticFeedback : public Component {
 public:
     std::string pattern = "light";  // "light", "medium", ...
-    void Play() { ++playCount_; }
+    void Play();
     int playCount() const { return playCount_; }
 
 private:

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -117,6 +118,17 @@ bool WritePng(const std::string& path, int width, int height, const std::uint8_t
     PutChunk(file, "IDAT", z);
     PutChunk(file, "IEND", {});
 
+    // A target that is not a plain file (a device such as /dev/full, a pipe) is written
+    // into as it is: a temporary file renamed over it would replace the device itself.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        std::ofstream out(path, std::ios::binary);
+        if (out) out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        if (out) out.close();
+        if (!out) return Fail(error, "png: cannot write " + path);
+        return true;
+    }
     const std::string tmp = path + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);

@@ -1,8 +1,9 @@
 #pragma once
 // What the renderer draws: meshes built from primitives with flat coloured materials,
-// particle effects, world-space text labels, animators shown as procedural motion, and the
-// main camera. These components hold data only; the frame's effect stage advances
-// particles and animator timers, and a backend renderer (backends/) draws the result.
+// particle effects, world-space text labels and the main camera, plus the animator's
+// parameters (posed by Skeleton.h). These components hold data only; the frame's effect
+// stage advances particles and animator timers, and a backend renderer (backends/) draws
+// the result.
 
 #include <cstdint>
 #include <map>
@@ -85,15 +86,20 @@ private:
     std::uint32_t rng_ = 0x9e3779b9u;  // the effect's own random stream (not the game's)
 };
 
-// Named bool and trigger parameters. The renderer turns them into simple motion of the
-// object's meshes: "isRun" a running bob, a trigger named like "Death..." falls over,
-// "Jump" a hop.
+// Named bool, float and trigger parameters, with the time since the last trigger. A
+// Skeleton (Skeleton.h) on the same figure turns them into poses through its animation map;
+// an animator alone moves nothing.
 class Animator : public Component {
 public:
     void SetBool(const std::string& name, bool value) { bools_[name] = value; }
     bool GetBool(const std::string& name) const {
         auto it = bools_.find(name);
         return it != bools_.end() && it->second;
+    }
+    void SetFloat(const std::string& name, float value) { floats_[name] = value; }
+    float GetFloat(const std::string& name, float fallback = 0.0f) const {
+        auto it = floats_.find(name);
+        return it != floats_.end() ? it->second : fallback;
     }
     void SetTrigger(const std::string& name) {
         lastTrigger_ = name;
@@ -103,17 +109,13 @@ public:
     const std::string& lastTrigger() const { return lastTrigger_; }
     float timeSinceTrigger() const { return triggerTime_; }
     int triggerCount() const { return triggerCount_; }
-    float runTime() const { return runTime_; }
-    void Advance(float dt) {
-        triggerTime_ += dt;
-        if (GetBool("isRun")) runTime_ += dt;
-    }
+    void Advance(float dt) { triggerTime_ += dt; }
 
 private:
     std::map<std::string, bool> bools_;
+    std::map<std::string, float> floats_;
     std::string lastTrigger_;
     float triggerTime_ = 0.0f;
-    float runTime_ = 0.0f;
     int triggerCount_ = 0;
 };
 

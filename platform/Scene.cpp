@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/Audio.h"
+#include "platform/Haptics.h"
 #include "platform/Render.h"
 #include "platform/SceneImpl.h"
 #include "platform/Tween.h"
@@ -377,14 +379,28 @@ void Scene::Impl::UiStage() {
     if (in.pointerUp) {
         UiButton* pressed = pressedButton.get();
         pressedButton = Ref<UiButton>();
-        if (pressed && buttonOf(scene.UiHitTest(in.pointerPosition)) == pressed && pressed->isActiveAndEnabled())
+        if (pressed && buttonOf(scene.UiHitTest(in.pointerPosition)) == pressed && pressed->isActiveAndEnabled()) {
+            // One sound per press: the handler's own (a purchase, a refusal), else the click.
+            const auto plays = scene.audio().playTotal();
             pressed->Click();
+            if (scene.audio().playTotal() == plays && !scene.audio().clickSound().empty())
+                scene.audio().Play(scene.audio().clickSound());
+        }
     }
 }
 
+// One beginning overlap is one event with two sides, and both hear it: the character that
+// switches a gate off and the moving gate that must stop are told of the same touch. So a
+// pair is judged once, before either side's handlers run: a side that an earlier pair's
+// handler switched off (a spent bullet, a collected pickup) takes part in no later pair of
+// the step, while what this pair's own handlers switch off still hears this pair. A side
+// whose collider is gone (a Ref that no longer resolves) is told nothing.
 void Scene::Impl::DeliverTriggers(std::vector<ContactPair>& contacts) {
     for (ContactPair& pair : contacts) {
-        auto deliver = [&](const Ref<Collider>& to, const Ref<Collider>& from) {
+        Collider* a = pair.a.get();
+        Collider* b = pair.b.get();
+        if (!a || !b || !a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
+        auto deliver = [](const Ref<Collider>& to, const Ref<Collider>& from) {
             Collider* self = to.get();
             if (!self) return;
             GameObject& o = self->gameObject();
@@ -392,9 +408,6 @@ void Scene::Impl::DeliverTriggers(std::vector<ContactPair>& contacts) {
             for (std::size_t i = 0; i < n && i < o.components_.size(); ++i) {
                 Collider* other = from.get();
                 if (!other || !to.get()) return;
-                // An earlier handler of this step may have switched either side off (a spent
-                // bullet, a collected pickup); a switched-off collider takes part in nothing.
-                if (!other->isActiveAndEnabled() || !self->isActiveAndEnabled()) return;
                 Component& c = *o.components_[i];
                 if (c.awoken_ && !c.destroyed_) c.OnTriggerEnter(*other);
             }
@@ -488,6 +501,10 @@ Scene::Scene(Services services, std::uint64_t seed)
     : impl_(std::make_unique<Impl>(*this)),
       services_(services),
       log_(services.log ? services.log : &ownLog_),
+      ownAudio_(services.audio ? nullptr : std::make_unique<Audio>()),
+      ownHaptics_(services.haptics ? nullptr : std::make_unique<Haptics>()),
+      audio_(services.audio ? services.audio : ownAudio_.get()),
+      haptics_(services.haptics ? services.haptics : ownHaptics_.get()),
       physics_(std::make_unique<PhysicsWorld>()),
       tweens_(std::make_unique<TweenSystem>()),
       random_(seed) {}

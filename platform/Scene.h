@@ -40,7 +40,9 @@
 
 namespace pf {
 
+class Audio;
 class Camera;
+class Haptics;
 class KeyValueStore;
 class PublisherSdk;
 class UiButton;
@@ -57,6 +59,8 @@ struct Services {
     KeyValueStore* store = nullptr;
     PublisherSdk* sdk = nullptr;
     Log* log = nullptr;
+    Audio* audio = nullptr;      // null: the scene keeps a silent one of its own
+    Haptics* haptics = nullptr;  // null: the scene keeps one of its own (no device)
 };
 
 class Scene {
@@ -109,6 +113,8 @@ public:
     Log& log() { return *log_; }
     KeyValueStore* store() const { return services_.store; }
     PublisherSdk* sdk() const { return services_.sdk; }
+    Audio& audio() { return *audio_; }
+    Haptics& haptics() { return *haptics_; }
 
     // The camera rays and the renderer use: the one set here, else the first Camera found.
     void SetMainCamera(Camera* camera) { mainCamera_ = camera; }
@@ -135,6 +141,10 @@ private:
     Services services_;
     Log ownLog_;
     Log* log_;
+    std::unique_ptr<Audio> ownAudio_;
+    std::unique_ptr<Haptics> ownHaptics_;
+    Audio* audio_;
+    Haptics* haptics_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<TweenSystem> tweens_;
     Random random_;

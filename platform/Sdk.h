@@ -9,6 +9,8 @@
 
 namespace pf {
 
+class Log;
+
 class PublisherSdk {
 public:
     virtual ~PublisherSdk() = default;
@@ -19,21 +21,34 @@ public:
     virtual void LevelFailed(std::int64_t level) = 0;
 };
 
-// {"event":"initialize"}, {"event":"level_started","level":0}, ... one per line, flushed
-// at each call. The ready listener is called once, right after Initialize.
+// {"event":"initialize"}, {"event":"level_started","level":0}, ... one per line, written
+// at each call. The ready listener is called once, right after Initialize. A line that
+// cannot be written is lost, never retried (the calls have no result): the log says so once
+// when lines start failing and once when one is written again, and health() counts them.
 class JsonLinesSdk : public PublisherSdk {
 public:
-    explicit JsonLinesSdk(const std::string& path);
+    struct Health {
+        int written = 0;  // lines written
+        int lost = 0;     // lines that could not be written
+        bool failing = false;  // the last line was lost
+        std::string lastError;
+    };
+
+    explicit JsonLinesSdk(const std::string& path, Log* log = nullptr);
     void SetReadyListener(std::function<void()> listener) override;
     void Initialize() override;
     void LevelStarted(std::int64_t level) override;
     void LevelCompleted(std::int64_t level) override;
     void LevelFailed(std::int64_t level) override;
 
+    const Health& health() const { return health_; }
+
 private:
     void Write(const std::string& line);
     std::string path_;
+    Log* log_;
     std::function<void()> ready_;
+    Health health_;
 };
 
 }  // namespace pf

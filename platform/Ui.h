@@ -66,7 +66,10 @@ public:
     pf::Color color{1.0f};
     float cornerRadius = 0.0f;  // reference units
     bool raycastTarget = false;
-    enum class Icon { None, Lock, Coin, Hand, ArrowLeft, ArrowRight } icon = Icon::None;
+    enum class Icon {
+        None, Lock, Coin, Hand, ArrowLeft, ArrowRight,
+        Speaker, SpeakerOff, Vibrate, VibrateOff  // the sound and haptics switches
+    } icon = Icon::None;
 };
 
 class UiText : public Component {

@@ -2,7 +2,8 @@
 // The camera rig. At Merge the camera snaps onto the merge anchor and the rig parks at the
 // origin; at Game the camera glides onto the run anchor (a child of the rig) in 0.5 s, and
 // during the run the rig follows the character by a per-frame fraction of the distance,
-// after every other per-frame update.
+// after every other per-frame update. A shake (a barrel's blast) jolts the rig on top of the
+// follow and dies away; the follow itself never sees it.
 
 #include "flow/GamePhase.h"
 #include "platform/Component.h"
@@ -17,8 +18,19 @@ public:
     pf::Transform* camera = nullptr;
 
     void OnOnGamePhaseChange(GamePhase phase);
+    // Jolts the camera for `seconds`, up to `amplitude` units at first, `frequency` swings a
+    // second. A new shake replaces one still running.
+    void Shake(float seconds, float amplitude, float frequency);
+    pf::Vec3 shakeOffset() const { return shakeOffset_; }
 
 protected:
     void Start() override;
     void LateUpdate() override;
+
+private:
+    pf::Vec3 shakeOffset_{0.0f};
+    float shakeAge_ = 0.0f;
+    float shakeSeconds_ = 0.0f;
+    float shakeAmplitude_ = 0.0f;
+    float shakeFrequency_ = 0.0f;
 };

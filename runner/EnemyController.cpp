@@ -2,6 +2,9 @@
 
 #include "platform/GameObject.h"
 #include "platform/Tween.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
+#include "platform/Scene.h"
 
 void EnemyController::Update() {
     if (canMove) anmtr->SetBool("isRun", true);
@@ -17,6 +20,7 @@ void EnemyController::Death() {
     isDead = true;
     coll->SetEnabled(false);
     deathParticle->Play();
+    scene().audio().Play(sound::EnemyDown);
     anmtr->SetTrigger("Death00");
     pf::tween::ColorTo(*renderer, deathMaterial->color, 1.0f);
 }

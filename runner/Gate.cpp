@@ -3,6 +3,9 @@
 #include <charconv>
 #include <cstddef>
 
+#include "flow/GameManager.h"
+#include "runner/RunEffects.h"
+
 std::string Gate::ValueText(float value) {
     // Zero shows as "0" whatever its sign bit, like any other red gate without a sign.
     if (value == 0.0f) return "0";
@@ -24,4 +27,12 @@ void Gate::ShowGate(int gateType, float gateValue, const std::vector<std::string
 
 void Gate::OnEnable() {
     ShowGate(gateType, gateValue, typeTextList, typeText, valueText, renderer, redMaterial, greenMaterial);
+}
+
+void Gate::OnDisable() {
+    // Not when the level copy goes away with all its gates, nor outside a run.
+    if (gameObject().destroyed() || !RunEffects::I || !GameManager::I ||
+        GameManager::I->currentGamePhase != GamePhase::Game)
+        return;
+    RunEffects::I->FlashGate(*this);
 }

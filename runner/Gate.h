@@ -34,4 +34,6 @@ public:
 
 protected:
     void OnEnable() override;
+    // Switched off by the runner passing through: the run's effects flash where it stood.
+    void OnDisable() override;
 };

@@ -17,7 +17,7 @@ pf::Sequence MovingGate::GateMovement() {
 
 void MovingGate::OnTriggerEnter(pf::Collider& other) {
     if (!other.gameObject().CompareTag("Player")) return;
-    scene().log().Line("player");
+    scene().log().Diagnostic("player");
     canMove = false;
     // Stop where it stands: the leg under way is dropped, not finished.
     StopSequence(movement_);

@@ -12,6 +12,9 @@
 #include "platform/Tween.h"
 #include "runner/Gate.h"
 #include "runner/Money.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
+#include "platform/Scene.h"
 
 namespace {
 constexpr float kTrackHalfWidth = 3.0f;     // the character's x stays within -3..3
@@ -113,7 +116,10 @@ void PlayerController::OnTriggerEnter(pf::Collider& other) {
         gun->isTriple = true;
         touched.SetActive(false);
     }
-    if (touched.CompareTag("Finish")) isFinish = true;
+    if (touched.CompareTag("Finish")) {
+        if (!isFinish) scene().audio().Play(sound::Finish);
+        isFinish = true;
+    }
     if (touched.CompareTag("End")) GameManager::I->ChangeGameState(GamePhase::End);
 }
 
@@ -130,6 +136,7 @@ void PlayerController::InteractWithGate(const Gate& gate) {
 
 void PlayerController::GateInteractAnim(float value) {
     (value > 0.0f ? greenGateParticle : redGateParticle)->Play();
+    scene().audio().Play(value > 0.0f ? sound::GateGood : sound::GateBad);
     pf::Transform* holder = gunHolder;
     pf::tween::Rotate(*holder, pf::Vec3(0.0f, 0.0f, -359.0f), 0.4f, pf::RotateMode::FullTurn)
         .OnComplete([holder] { pf::tween::RotateLocal(*holder, pf::Vec3(0.0f), 0.0f); });
@@ -137,6 +144,7 @@ void PlayerController::GateInteractAnim(float value) {
 
 void PlayerController::ObstacleInteractAnim() {
     BulletPool::I->SpawnMoney(transform());
+    scene().audio().Play(sound::Bump);
     pf::Transform* holder = gunHolder;
     pf::tween::Rotate(*holder, pf::Vec3(0.0f, 60.0f, 0.0f), 0.15f)
         .OnComplete([holder] { pf::tween::RotateLocal(*holder, pf::Vec3(0.0f), 0.15f); });
@@ -160,6 +168,7 @@ pf::Sequence PlayerController::ResetGateInteraction() {
 }
 
 void PlayerController::CollectMoney() {
+    scene().audio().Play(sound::Coin);
     CurrencyManager::GainGold(income);
     GameManager::I->goldCollectedThisLevel = SaturatingAdd(GameManager::I->goldCollectedThisLevel, income);
 }

@@ -1,5 +1,8 @@
 #include "screens/TutorialManager.h"
 
+#include <algorithm>
+
+#include "armory/MergeManager.h"
 #include "flow/GameManager.h"
 #include "flow/SaveLoad.h"
 
@@ -28,6 +31,30 @@ void TutorialManager::Start() {
     if (SaveLoad::I->playerProgress.isTutorialDone) gameObject().SetActive(false);
 }
 
+void TutorialManager::LateUpdate() {
+    // The merge lesson blocks Battle until a merge; with no pair left to merge (the player
+    // opened one of the two cases instead) it would block it for good. It steps aside then
+    // and comes back once two cases that can merge stand on the board.
+    if (shown_ == kMerge && !mergeTutorialDone && MergeManager::I != nullptr) {
+        const bool pair = MergeManager::I->PairToMerge().first != nullptr;
+        if (!pair && !mergeAside_) {
+            tutorialObjects[kMerge]->SetActive(false);
+            tutorialTextObjects[kMerge]->SetActive(false);
+            battleButtonBlock->SetActive(false);
+            battleButtonGrey->SetActive(false);
+            mergeAside_ = true;
+        } else if (pair && mergeAside_) {
+            SetMergeTutorial();
+        }
+    }
+    // The dim panel belongs to a lesson on screen: it is up exactly while a pointer or a
+    // text is. The finishing steps of some lessons leave it up on its own.
+    const auto on = [](const pf::GameObject* o) { return o->activeSelf(); };
+    const bool lesson = std::any_of(tutorialObjects.begin(), tutorialObjects.end(), on) ||
+                        std::any_of(tutorialTextObjects.begin(), tutorialTextObjects.end(), on);
+    if (tutorialPanel->activeSelf() != lesson) tutorialPanel->SetActive(lesson);
+}
+
 void TutorialManager::LoadTutorials() {
     const PlayerProgress& record = SaveLoad::I->playerProgress;
     buyTutorialDone = record.buyTutorialDone;
@@ -43,6 +70,8 @@ void TutorialManager::OnOnGamePhaseChange(GamePhase phase) {
 
 void TutorialManager::Show(bool done, int pointer, int text, BattleLock lock) {
     if (done || SaveLoad::I->playerProgress.isTutorialDone) return;
+    shown_ = pointer;
+    mergeAside_ = false;
     for (pf::GameObject* object : tutorialObjects) object->SetActive(false);
     for (pf::GameObject* object : tutorialTextObjects) object->SetActive(false);
     tutorialObjects[pointer]->SetActive(true);

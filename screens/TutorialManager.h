@@ -36,6 +36,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
@@ -47,4 +48,10 @@ private:
     // is done; else every pointer and text off, then this one's pointer, text and the panel
     // on, and the Battle button's block and grey look set as `lock` says.
     void Show(bool done, int pointer, int text, BattleLock lock);
+
+    // The tutorial last shown, -1 before any.
+    int shown_ = -1;
+    // The merge lesson is shown but stands aside: no two cases on the board could merge,
+    // so its pointer, its text and the Battle block are down until two such cases stand.
+    bool mergeAside_ = false;
 };

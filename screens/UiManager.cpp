@@ -48,7 +48,9 @@ void UiManager::Update() {
         currentGem = currentGem + (targetGold - currentGem) * kGoldLerp;
         ChangeGemValue(std::ceil(currentGem));
     }
-    if (GameManager::I->currentGamePhase == GamePhase::Menu && input().pointerDown) OnClickPlayButton();
+    // A press on a button of the title (the sound switches) is the button's, not the start.
+    if (GameManager::I->currentGamePhase == GamePhase::Menu && input().pointerDown && !scene().pointerOverUi())
+        OnClickPlayButton();
 }
 
 void UiManager::OnOnGamePhaseChange(GamePhase phase) {

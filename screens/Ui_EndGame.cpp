@@ -11,6 +11,9 @@
 #include "platform/Tween.h"
 #include "runner/PlayerController.h"
 #include "screens/UiManager.h"
+#include "flow/SoundNames.h"
+#include "platform/Audio.h"
+#include "platform/Scene.h"
 
 namespace {
 constexpr std::int32_t kPriceStep = 100;
@@ -21,8 +24,9 @@ std::int32_t Gold() { return SaveLoad::I->playerProgress.gold; }
 }  // namespace
 
 void Ui_EndGame::SetIncomeLevel() {
-    if (Gold() < incomeCurrency) return;
+    if (Gold() < incomeCurrency) { scene().audio().Play(sound::Locked); return; }
     CurrencyManager::SpendGold(incomeCurrency);
+    scene().audio().Play(sound::Upgrade);
     incomeCurrency = SaturatingAdd(incomeCurrency, kPriceStep);
     LevelManager::I->income = SaturatingAdd(LevelManager::I->income, kIncomeStep);
     incomeCurrencyText->text = std::to_string(incomeCurrency);
@@ -30,8 +34,9 @@ void Ui_EndGame::SetIncomeLevel() {
 }
 
 void Ui_EndGame::SetFireRate() {
-    if (Gold() < rateCurrency) return;
+    if (Gold() < rateCurrency) { scene().audio().Play(sound::Locked); return; }
     CurrencyManager::SpendGold(rateCurrency);
+    scene().audio().Play(sound::Upgrade);
     rateCurrency = SaturatingAdd(rateCurrency, kPriceStep);
     LevelManager::I->playerController->gun->fireRate -= kFireRateStep;
     rateCurrencyText->text = std::to_string(rateCurrency);

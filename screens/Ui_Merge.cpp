@@ -1,5 +1,8 @@
 #include "screens/Ui_Merge.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "armory/GunManager.h"
@@ -35,6 +38,17 @@ void Ui_Merge::SetBuyButton(std::int32_t cost) {
 void Ui_Merge::SetBuyGunButton(std::int32_t cost) {
     buyGunCloseImage->SetActive(SaveLoad::I->playerProgress.gold < GunManager::I->buyGunCost);
     buyGunCostText->text = "$" + std::to_string(cost);
+}
+
+void Ui_Merge::SetRunStats(float fireRate, float fireRange) {
+    // The gun fires at most one volley a frame, so a shorter interval shows as that.
+    constexpr float kShortestInterval = 1.0f / 60.0f;
+    const float perSecond = 1.0f / std::max(fireRate, kShortestInterval);
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f/s", static_cast<double>(perSecond));
+    runFireRateText->text = rate;
+    const float metres = std::max(0.0f, fireRange) * bulletSpeed;
+    runFireRangeText->text = std::to_string(static_cast<long>(std::lround(metres))) + " m";
 }
 
 void Ui_Merge::SetGunLevelUIObjects(std::int32_t sightCount, std::int32_t magazineCount, std::int32_t supressorCount,

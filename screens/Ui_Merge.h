@@ -27,6 +27,11 @@ public:
     std::vector<pf::GameObject*> gripLevelUIObjects;
     pf::UiText* gunLevelText = nullptr;
     pf::GameObject* inventoryButton = nullptr;
+    // Under the level card: the stats the next run starts with, the last part's gains
+    // included, as volleys per second and the metres a bullet flies.
+    pf::UiText* runFireRateText = nullptr;
+    pf::UiText* runFireRangeText = nullptr;
+    float bulletSpeed = 0.0f;  // metres per second: turns a bullet's lifetime into its range
 
     void ShowUi() override;
     void HideUi() override;
@@ -34,6 +39,9 @@ public:
     // "$" + cost; the cover follows the board's own price, not the argument.
     void SetBuyButton(std::int32_t cost);
     void SetBuyGunButton(std::int32_t cost);
+    // Shows the run-start stats of the current gun: `fireRate` seconds between volleys
+    // (one volley a frame at most), bullets living `fireRange` seconds.
+    void SetRunStats(float fireRate, float fireRange);
     void SetGunLevelUIObjects(std::int32_t sightCount, std::int32_t magazineCount, std::int32_t supressorCount,
                               std::int32_t gripCount);
 

@@ -17,9 +17,10 @@ namespace pf {
 namespace {
 
 // ---------------------------------------------------------------- shaders
-// GLSL 330 core, written so that a GLES 3.0 port only changes the version line.
+// One source per shader for both builds: GlApi.h puts the version and precision line of
+// the build (GLSL 3.30 core or GLSL ES 3.00) before it, at compile time.
 
-constexpr const char* kMeshVs = R"(#version 330 core
+constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
@@ -35,8 +36,7 @@ void main() {
 }
 )";
 
-constexpr const char* kMeshFs = R"(#version 330 core
-precision highp float;
+constexpr const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 uniform vec4 uColor;
@@ -62,7 +62,7 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyVs = R"(#version 330 core
+constexpr const char* kSkyVs = R"(
 out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
@@ -71,8 +71,7 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFs = R"(#version 330 core
-precision highp float;
+constexpr const char* kSkyFs = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uCameraPos;
@@ -89,7 +88,7 @@ void main() {
 )";
 
 // Particles: world-space corners built on the CPU; round with a soft rim.
-constexpr const char* kSpriteVs = R"(#version 330 core
+constexpr const char* kSpriteVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -105,8 +104,7 @@ void main() {
 }
 )";
 
-constexpr const char* kSpriteFs = R"(#version 330 core
-precision highp float;
+constexpr const char* kSpriteFs = R"(
 in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
@@ -126,7 +124,7 @@ void main() {
 )";
 
 // Text: red = glyph coverage, green = glyph + outline coverage.
-constexpr const char* kTextVs = R"(#version 330 core
+constexpr const char* kTextVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 uniform mat4 uTransform;
@@ -137,8 +135,7 @@ void main() {
 }
 )";
 
-constexpr const char* kTextFs = R"(#version 330 core
-precision highp float;
+constexpr const char* kTextFs = R"(
 in vec2 vUv;
 uniform sampler2D uTexture;
 uniform vec4 uFill;
@@ -154,7 +151,7 @@ void main() {
 )";
 
 // UI images: rounded rectangles and the icons, as signed distances in pixels.
-constexpr const char* kUiVs = R"(#version 330 core
+constexpr const char* kUiVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 uniform mat4 uTransform;
@@ -165,13 +162,13 @@ void main() {
 }
 )";
 
-constexpr const char* kUiFs = R"(#version 330 core
-precision highp float;
+constexpr const char* kUiFs = R"(
 in vec2 vPixel;
 uniform vec4 uRect;       // min x, min y, max x, max y (pixels, y down)
 uniform float uRadius;    // corner radius, pixels
 uniform vec4 uColor;
-uniform int uIcon;        // 0 none, 1 lock, 2 coin, 3 hand, 4 arrow left, 5 arrow right
+uniform int uIcon;        // 0 none, 1 lock, 2 coin, 3 hand, 4 arrow left, 5 arrow right,
+                          // 6 speaker, 7 speaker off, 8 vibrate, 9 vibrate off
 uniform float uLip;       // height of a button's darker bottom edge, pixels (0: none)
 out vec4 fragColor;
 
@@ -212,6 +209,38 @@ float arrowShape(vec2 q) {
                segment(q, vec2(-0.4, 0.0), vec2(0.3, -0.62), 0.17));
 }
 
+// A speaker: box and cone, then two sound waves (on) or a cross (off).
+float speakerShape(vec2 q, bool on) {
+    float box = roundBox(q - vec2(-0.5, 0.0), vec2(0.14, 0.2), 0.04);
+    float spread = 0.2 + (q.x + 0.36) * 0.85;
+    float cone = max(max(-0.36 - q.x, q.x - 0.06), (abs(q.y) - spread) * 0.76);
+    float d = min(box, cone);
+    if (on) {
+        vec2 c = q - vec2(0.06, 0.0);
+        if (c.x > abs(c.y) * 0.8) {
+            d = min(d, abs(length(c) - 0.36) - 0.07);
+            d = min(d, abs(length(c) - 0.64) - 0.07);
+        }
+    } else {
+        d = min(d, min(segment(q, vec2(0.3, -0.26), vec2(0.78, 0.26), 0.08),
+                       segment(q, vec2(0.3, 0.26), vec2(0.78, -0.26), 0.08)));
+    }
+    return d;
+}
+// A phone shaking: its body with marks either side (on), or struck through (off).
+float vibrateShape(vec2 q, bool on) {
+    float d = abs(roundBox(q, vec2(0.28, 0.56), 0.1)) - 0.07;
+    d = min(d, segment(q, vec2(-0.08, -0.42), vec2(0.08, -0.42), 0.04));
+    if (on) {
+        vec2 a = vec2(abs(q.x), q.y);
+        d = min(d, segment(a, vec2(0.52, -0.28), vec2(0.52, 0.28), 0.06));
+        d = min(d, segment(a, vec2(0.74, -0.16), vec2(0.74, 0.16), 0.06));
+    } else {
+        d = min(d, segment(q, vec2(-0.7, -0.7), vec2(0.7, 0.7), 0.08));
+    }
+    return d;
+}
+
 void main() {
     vec2 center = (uRect.xy + uRect.zw) * 0.5;
     vec2 halfSize = (uRect.zw - uRect.xy) * 0.5;
@@ -237,6 +266,8 @@ void main() {
             float d;
             if (uIcon == 1) d = lockShape(q);
             else if (uIcon == 3) d = handShape(q);
+            else if (uIcon == 6 || uIcon == 7) d = speakerShape(q, uIcon == 6);
+            else if (uIcon == 8 || uIcon == 9) d = vibrateShape(q, uIcon == 8);
             else d = arrowShape(uIcon == 5 ? vec2(-q.x, q.y) : q);
             color = over(color, kInk, inside(d - 0.08, px));
             color = over(color, c, inside(d, px));
@@ -253,7 +284,8 @@ void main() {
 
 GLuint Compile(GLenum type, const char* source, std::string* error) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[2] = {kGlslPrefix, source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -455,59 +487,6 @@ struct UiItem {
     Vec2 scale;  // transform scales from the element up to its canvas
 };
 
-// The back edge (lowest local z) of the meshes under an object, in the frame its
-// animator motion acts in (the object's scaled frame); 0 when it has none behind it.
-float BackEdge(const GameObject& object, const Mat4& frame) {
-    float back = 0.0f;
-    for (const auto& c : object.components()) {
-        auto* r = dynamic_cast<const MeshRenderer*>(c.get());
-        if (!r || !r->enabled()) continue;
-        const Mat4 m = glm::scale(glm::translate(frame, r->meshOffset), r->meshScale);
-        const float halfY = r->mesh == Mesh::Capsule ? 1.0f : 0.5f;
-        for (float x : {-0.5f, 0.5f})
-            for (float y : {-halfY, halfY})
-                for (float z : {-0.5f, 0.5f}) back = std::min(back, (m * Vec4(x, y, z, 1.0f)).z);
-    }
-    for (const Transform* child : object.transform().children()) {
-        const GameObject& o = child->gameObject();
-        if (!o.activeSelf()) continue;
-        const Mat4 local = glm::scale(glm::translate(frame, child->localPosition()) * glm::mat4_cast(child->localRotation()),
-                                      child->localScale());
-        back = std::min(back, BackEdge(o, local));
-    }
-    return back;
-}
-
-// Animator motion in the object's local frame (applied between its rotation and scale).
-Mat4 AnimatorMotion(const Animator& a, const GameObject& object) {
-    constexpr float kDeathSeconds = 0.4f;
-    constexpr float kJumpSeconds = 0.5f;
-    const std::string& trigger = a.lastTrigger();
-    if (trigger.rfind("Death", 0) == 0) {
-        float t = std::clamp(a.timeSinceTrigger() / kDeathSeconds, 0.0f, 1.0f);
-        float eased = 1.0f - (1.0f - t) * (1.0f - t);
-        // Tips over backwards (a negative pitch turns the top towards -z) about the back
-        // edge of its feet, so it comes to rest on its back on the ground, not through it.
-        const float back = BackEdge(object, glm::scale(Mat4(1.0f), object.transform().localScale()));
-        Mat4 m = glm::translate(Mat4(1.0f), Vec3(0.0f, 0.0f, back));
-        m = glm::rotate(m, glm::radians(-90.0f * eased), Vec3(1, 0, 0));
-        return glm::translate(m, Vec3(0.0f, 0.0f, -back));
-    }
-    Mat4 m(1.0f);
-    if (trigger == "Jump" && a.timeSinceTrigger() < kJumpSeconds) {
-        float t = a.timeSinceTrigger() / kJumpSeconds;
-        m = glm::translate(m, Vec3(0.0f, 0.9f * 4.0f * t * (1.0f - t), 0.0f));
-    }
-    if (a.GetBool("isRun")) {
-        constexpr float kStride = 1.6f;  // strides per second
-        float phase = a.runTime() * kStride * 2.0f * glm::pi<float>();
-        m = glm::translate(m, Vec3(0.0f, std::abs(std::sin(phase)) * 0.12f, 0.0f));
-        m = glm::rotate(m, glm::radians(4.0f * std::sin(phase)), Vec3(0, 0, 1));
-        m = glm::rotate(m, glm::radians(8.0f), Vec3(1, 0, 0));
-    }
-    return m;
-}
-
 bool HasArea(const Mat4& m) {
     return glm::dot(Vec3(m[0]), Vec3(m[0])) > 1e-12f && glm::dot(Vec3(m[1]), Vec3(m[1])) > 1e-12f &&
            glm::dot(Vec3(m[2]), Vec3(m[2])) > 1e-12f;
@@ -557,7 +536,7 @@ struct GlRenderer::Impl {
     std::vector<float> spriteData;
 
     ~Impl();
-    bool Init(const std::string& fontPath, std::string* error);
+    bool Init(const std::string& fontPath, int maxMultisamples, std::string* error);
     void EnsureTargets(int w, int h);
     void ReleaseTargets();
     void Collect(GameObject& object, const Mat4& parent, const Vec3& cameraPos, const Vec3& cameraForward);
@@ -590,7 +569,7 @@ GlRenderer::Impl::~Impl() {
     for (GLuint p : {meshProgram, skyProgram, spriteProgram, textProgram, uiProgram}) glDeleteProgram(p);
 }
 
-bool GlRenderer::Impl::Init(const std::string& fontPath, std::string* error) {
+bool GlRenderer::Impl::Init(const std::string& fontPath, int maxMultisamples, std::string* error) {
     if (!(meshProgram = Link(kMeshVs, kMeshFs, error))) return false;
     if (!(skyProgram = Link(kSkyVs, kSkyFs, error))) return false;
     if (!(spriteProgram = Link(kSpriteVs, kSpriteFs, error))) return false;
@@ -660,7 +639,7 @@ bool GlRenderer::Impl::Init(const std::string& fontPath, std::string* error) {
 
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = std::min(4, static_cast<int>(maxSamples));
+    samples = std::min(maxMultisamples, static_cast<int>(maxSamples));
 
     text = GlText::Create(fontPath, error);
     return text != nullptr;
@@ -728,8 +707,7 @@ void GlRenderer::Impl::Collect(GameObject& object, const Mat4& parent, const Vec
             return;
         }
         if (!comp->enabled()) continue;
-        if (auto* a = dynamic_cast<Animator*>(comp)) world *= AnimatorMotion(*a, object);
-        else if (auto* l = dynamic_cast<TextLabel*>(comp)) label = l;
+        if (auto* l = dynamic_cast<TextLabel*>(comp)) label = l;
         else if (auto* p = dynamic_cast<ParticleEffect*>(comp)) {
             if (!p->particles().empty()) effects.push_back(p);
         }
@@ -1006,6 +984,10 @@ void GlRenderer::Impl::DrawUi(int w, int h) {
             case UiImage::Icon::Hand: icon = 3; break;
             case UiImage::Icon::ArrowLeft: icon = 4; break;
             case UiImage::Icon::ArrowRight: icon = 5; break;
+            case UiImage::Icon::Speaker: icon = 6; break;
+            case UiImage::Icon::SpeakerOff: icon = 7; break;
+            case UiImage::Icon::Vibrate: icon = 8; break;
+            case UiImage::Icon::VibrateOff: icon = 9; break;
         }
         float lip = (button && icon == 0) ? std::max(2.0f, size.y * 0.08f) : 0.0f;
         glUseProgram(uiProgram);
@@ -1099,9 +1081,9 @@ void GlRenderer::Impl::DrawUi(int w, int h) {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(const std::string& fontPath, std::string* error) {
+std::unique_ptr<GlRenderer> GlRenderer::Create(const std::string& fontPath, int maxMultisamples, std::string* error) {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
-    if (!r->impl_->Init(fontPath, error)) return nullptr;
+    if (!r->impl_->Init(fontPath, std::max(0, maxMultisamples), error)) return nullptr;
     return r;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// The OpenGL 3.3 core renderer of a scene (private to backends/).
+// The renderer of a scene (private to backends/): OpenGL 3.3 core on the desktop, WebGL 2
+// (OpenGL ES 3.0) in the browser, from the same code and shaders.
 //
 // A frame is drawn into an offscreen multisampled target, resolved into a plain one (which
 // screenshots read back) and copied to the window. Order: sky gradient, opaque meshes
 // (grouped by primitive), translucent meshes back to front, particles, world labels, then
-// every UI canvas. Nothing in the scene is written: animator motion is an extra transform
-// applied while drawing.
+// every UI canvas. Nothing in the scene is written; animated figures are posed by their
+// skeletons before the frame is drawn.
 
-#include <epoxy/gl.h>
+#include "platform/backends/GlApi.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,8 +24,9 @@ class GlText;
 
 class GlRenderer {
 public:
-    // Needs the GL 3.3 context current. Null with `error` set when shaders or the font fail.
-    static std::unique_ptr<GlRenderer> Create(const std::string& fontPath, std::string* error);
+    // Needs the GL context current. Edges are smoothed with up to `maxMultisamples` samples
+    // a pixel (0: none). Null with `error` set when shaders or the font fail.
+    static std::unique_ptr<GlRenderer> Create(const std::string& fontPath, int maxMultisamples, std::string* error);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <vector>
 
 #include "platform/PngWriter.h"
@@ -31,6 +32,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 #ifndef ARMORY_FONT_PATH
 #define ARMORY_FONT_PATH "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+#endif
+#ifndef ARMORY_INSTALLED_FONT
+#define ARMORY_INSTALLED_FONT "share/armory-run/fonts/DejaVuSans-Bold.ttf"
 #endif
 
 namespace pf {
@@ -55,6 +59,18 @@ void PinGlDrivers() {
 #else
 void PinGlDrivers() {}
 #endif
+
+// The font installed with the program (<prefix>/bin/../share/armory-run/fonts), else the
+// system's copy, which a program in its build tree uses.
+std::string FontPath() {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = program.parent_path().parent_path() / ARMORY_INSTALLED_FONT;
+        if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
+    }
+    return ARMORY_FONT_PATH;
+}
 
 std::string KeyName(SDL_Keycode key) {
     std::string name = SDL_GetKeyName(key);
@@ -110,7 +126,7 @@ public:
         if (epoxy_gl_version() < 33) return Fail(error, "OpenGL 3.3 is not available");
         SDL_GL_SetSwapInterval(1);
         std::string rendererError;
-        renderer_ = GlRenderer::Create(ARMORY_FONT_PATH, &rendererError);
+        renderer_ = GlRenderer::Create(FontPath(), 4, &rendererError);
         if (!renderer_) return Fail(error, "renderer: " + rendererError);
         UpdateSize();
         return true;
@@ -129,6 +145,10 @@ public:
                     if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                         UpdateSize();
+                    // Away from the window (another window in front, minimised): the game pauses.
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                        input.appVisible = false;
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) input.appVisible = true;
                     break;
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;

@@ -49,7 +49,8 @@ int LevelsToPlay(std::size_t templates) {
 
 // Checks every record the game writes, at the moment it is written: the stored text must
 // read back without repairs and hold a consistent game, and the board in the scene must
-// agree with it.
+// agree with it. These games write on the game thread (Writer()), so that the board is
+// looked at as it stood when the record was saved.
 class SaveWatch {
 public:
     pf::StoreFileOps Ops() {
@@ -61,6 +62,8 @@ public:
         };
         return ops;
     }
+
+    static pf::StoreWriterFactory Writer() { return pf::InlineStoreWriter::Make; }
 
     int saves() const { return saves_; }
     const std::vector<std::string>& faults() const { return faults_; }
@@ -226,7 +229,7 @@ protected:
 TEST_F(EndToEnd, ALongGameStaysConsistentAtEverySave) {
     const int levels = LevelsToPlay(content_.levels.size());
     SaveWatch watch;
-    GameApp app(OptionsFor("game"), content_, log_, nullptr, watch.Ops());
+    GameApp app(OptionsFor("game"), content_, log_, nullptr, watch.Ops(), SaveWatch::Writer());
     WatchedHost host(app);
     AutoPlayer player(host);
     std::ostringstream out;
@@ -282,7 +285,7 @@ TEST_F(EndToEnd, ASecondLaunchGoesOnFromTheSave) {
         left = SaveLoad::I->playerProgress;
     }
     SaveWatch watch;
-    GameApp app(OptionsFor("game"), content_, log_, nullptr, watch.Ops());
+    GameApp app(OptionsFor("game"), content_, log_, nullptr, watch.Ops(), SaveWatch::Writer());
     for (int i = 0; i < 5 && !SaveLoad::I; ++i) app.RunFrame(pf::InputState{});
     ASSERT_NE(SaveLoad::I, nullptr);
     EXPECT_EQ(ProgressToJson(SaveLoad::I->playerProgress), ProgressToJson(left));
@@ -305,6 +308,26 @@ TEST_F(EndToEnd, ASecondLaunchGoesOnFromTheSave) {
                                {{"event", "level_completed"}, {"level", 2}},
                                {{"event", "level_started"}, {"level", 2}}};
     EXPECT_EQ(second, expected);
+}
+
+// A save whose better gun cannot be browsed to (gun 1 between them not owned): the inventory
+// opens, EQUIP stays off on the gun the player came with, and the built-in player leaves by
+// BACK instead of waiting on it for ever.
+TEST_F(EndToEnd, TheBuiltInPlayerLeavesAnInventoryWithNothingToEquip) {
+    PlayerProgress p = FirstRunProgress();
+    p.isTutorialDone = p.buyTutorialDone = p.openCaseTutorialDone = p.mergeTutorialDone = true;
+    p.battleTutorialDone = p.equipTutorialDone = true;
+    p.isGunBoughtList = {true, false, true};
+    p.activeGunIndex = 0;
+    fs::create_directories(dir_ / "gaps");
+    std::ofstream(dir_ / "gaps" / "store.json") << json{{"PlayerSave", ProgressToJson(p)}}.dump();
+    GameApp app(OptionsFor("gaps"), content_, log_, nullptr);
+    AutoPlayer player(app);
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(player.Play(1, out, error)) << error;
+    EXPECT_EQ(player.reports().size(), 1u);
+    EXPECT_EQ(SaveLoad::I->playerProgress.activeGunIndex, 0);
 }
 
 // Every level can be finished by a player who never steers, and steering pays.
@@ -333,6 +356,29 @@ TEST_F(EndToEnd, EveryLevelEndsWithoutSteeringAndSteeringEarnsMore) {
         steeredGold += steered[i].runGold;
     }
     EXPECT_GT(steeredGold, stillGold * 5 / 4);
+}
+
+
+// The early economy: the first run pays for a case at the second visit even when the runner
+// never steers, and for two when it steers. (The first visit spends its 50 gold on the
+// lesson's case, so the second visit starts with what the run paid.)
+TEST_F(EndToEnd, TheFirstRunPaysForTheSecondVisitsCases) {
+    for (bool steer : {false, true}) {
+        SCOPED_TRACE(steer ? "steered" : "not steered");
+        GameApp app(OptionsFor(steer ? "steered" : "still"), content_, log_, nullptr);
+        AutoPlayer player(app);
+        player.SetSteering(steer);
+        std::ostringstream out;
+        std::string error;
+        ASSERT_TRUE(player.Play(1, out, error)) << error;
+        ASSERT_EQ(player.reports().size(), 1u);
+        const PlayerProgress& record = SaveLoad::I->playerProgress;
+        ASSERT_EQ(record.mergeItemCost, 55) << "one case bought on the first visit";
+        const int cases = steer ? 2 : 1;
+        int need = 0;
+        for (int i = 0, price = record.mergeItemCost; i < cases; ++i, price += 5) need += price;
+        EXPECT_GE(player.reports()[0].runGold, need) << cases << " case(s) on the second visit\n" << out.str();
+    }
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ Match OnSky(const pf::Color& horizon, const pf::Color& top) {
     };
 }
 
-// The runner's capsule under the light: a saturated orange, lit or shaded.
+// The runner's figure under the light: a saturated orange, lit or shaded.
 bool Orange(const Pixel& p) { return p.r > 170 && p.g > 80 && p.g < 0.8 * p.r && p.b < 0.45 * p.g; }
 bool White(const Pixel& p) { return p.r > 230 && p.g > 230 && p.b > 230; }
 
@@ -180,23 +180,17 @@ void CheckRun(const Shot& s, const Palette& c) {
     EXPECT_GT(s.Count(0.0f, 0.0f, 1.0f, 0.04f, sky), s.Area(0.0f, 0.0f, 1.0f, 0.04f) * 9 / 10);
     EXPECT_LT(s.At(s.width / 10, 2).r, s.At(s.width / 10, s.height / 7).r) << "the sky lightens towards the horizon";
     EXPECT_LT(s.Count(0.3f, 0.8f, 0.7f, 1.0f, sky), 100);
-    EXPECT_GT(s.Count(0.2f, 0.4f, 0.8f, 0.8f, Orange), 2000);
+    EXPECT_GT(s.Count(0.2f, 0.4f, 0.8f, 0.8f, Orange), 1000);
     EXPECT_LT(s.CountAll(Near(c.buyCase)), 50);
 }
 
-// "Level N" stands centred at the top of the run, clear of the gold counter at the top right.
-// The label is white: its left end is the leftmost white in the top band, and a centred label
-// ends as far from the right edge. A counter drawn over the label's end dims it there.
-void CheckRunLevelLabel(const Shot& s, const Palette&) {
-    const int top = s.height * 3 / 100, bottom = s.height / 5;
-    int left = -1;
-    for (int x = 0; x < s.width / 2 && left < 0; ++x)
-        if (s.CountPixels(x, top, x + 1, bottom, White) > 0) left = x;
-    ASSERT_GE(left, 0) << "no white label text at the top of the run";
-    const int right = s.width - left;
-    EXPECT_GT(s.CountPixels(right - 30, top, right + 5, bottom, White), 20)
-        << "the label starts at x " << left << " but shows no white text near x " << right
-        << ", where a centred label ends";
+// "Level N" and the progress bar sit in one thin row at the top of the run, left of the
+// gold counter, clear of the track: white text at the left, the bar's gold fill beside it,
+// as the player sees it.
+void CheckRunLevelLabel(const Shot& s, const Palette& c) {
+    const float top = 0.05f, bottom = 0.13f;
+    EXPECT_GT(s.Count(0.0f, top, 0.4f, bottom, White), 300) << "the level caption";
+    EXPECT_GT(s.Count(0.38f, top, 0.65f, bottom, Near(c.gold, 30)), 20) << "the bar's fill";
 }
 
 // The end: the card, the run's reward "$15" in gold on it, NEXT LEVEL green below it.
@@ -217,18 +211,16 @@ const ShotCheck kChecks[] = {
     {"end", CheckEnd},
 };
 
-// One session for all the shots: software rendering makes each session take a while.
-TEST(GameScreenshot, EachScreenOfAFirstSessionShowsItsColours) {
+bool HaveDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x11 || !*x11) && (!wayland || !*wayland))
-        GTEST_SKIP() << "no display to open the game's window on (run under Xvfb: scripts/test does)";
+    return (x11 && *x11) || (wayland && *wayland);
+}
 
-    const fs::path dir = fs::temp_directory_path() / ("armory-shots-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "session.script") << kSession;
-    const fs::path content = fs::path(ARMORY_TEST_FIXTURES) / "runner-pickups";
+// Plays a session script in the game's window on a fixture's content, in `dir`.
+void PlaySession(const fs::path& dir, const char* script, const char* fixture) {
+    std::ofstream(dir / "session.script") << script;
+    const fs::path content = fs::path(ARMORY_TEST_FIXTURES) / fixture;
     const std::string cmd = "cd '" + dir.string() + "' && '" + ARMORY_BINARY +
                             "' --data-dir . --script session.script --content '" + content.string() + "' 2>&1";
     std::string output;
@@ -239,6 +231,23 @@ TEST(GameScreenshot, EachScreenOfAFirstSessionShowsItsColours) {
     const int status = pclose(p);
     // With a display the window must open and the whole session must play.
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+}
+
+Shot ReadShot(const fs::path& file) {
+    Shot s;
+    std::string error;
+    EXPECT_TRUE(pf::ReadPng(file.string(), &s.width, &s.height, &s.rgba, &error)) << error;
+    return s;
+}
+
+// One session for all the shots: software rendering makes each session take a while.
+TEST(GameScreenshot, EachScreenOfAFirstSessionShowsItsColours) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display to open the game's window on (run under Xvfb: scripts/test does)";
+
+    const fs::path dir = fs::temp_directory_path() / ("armory-shots-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_NO_FATAL_FAILURE(PlaySession(dir, kSession, "runner-pickups"));
 
     const Palette palette = ReadPalette();
     std::map<std::string, Shot> shots;
@@ -257,6 +266,115 @@ TEST(GameScreenshot, EachScreenOfAFirstSessionShowsItsColours) {
         SCOPED_TRACE(c.shot);
         c.check(shots[c.shot], palette);
     }
+    if (!HasFailure() && !std::getenv("ARMORY_KEEP_SHOTS")) fs::remove_all(dir);
+}
+
+// ---------------------------------------------------------------- figures
+
+// A run straight at one enemy, on a returning player's record: three shots a tenth of a
+// second apart in the stride, the enemy standing, then lying after the first volley.
+const char* kFigureSession =
+    "frames 5\n"
+    "tap 0.5 0.5\n"
+    "click BattleButton\n"
+    "wait 0.5\n"
+    "screenshot stand.png\n"
+    "wait 0.3\n"
+    "screenshot stride0.png\n"
+    "wait 0.1\n"
+    "screenshot stride1.png\n"
+    "wait 0.1\n"
+    "screenshot stride2.png\n"
+    "wait 1.6\n"
+    "expect phase == Game\n"
+    "screenshot down.png\n";
+
+const char* kReturningPlayer =
+    R"({"PlayerSave": "{\"curentLevel\":0,\"gold\":0,\"activeGunIndex\":0,\"gunPartCount\":0,\"mergeItemCost\":50,)"
+    R"(\"buyGunCost\":400,\"currentGunIncreaseValues\":[{\"x\":0,\"y\":0},{\"x\":0,\"y\":0},{\"x\":0,\"y\":0}],)"
+    R"(\"gunLevelsList\":[{\"x\":0,\"y\":0,\"z\":0,\"w\":0},{\"x\":0,\"y\":0,\"z\":0,\"w\":0},{\"x\":0,\"y\":0,\"z\":0,\"w\":0}],)"
+    R"(\"isGunBoughtList\":[true,false,false],\"mergeItemLevels\":[0,0,0,0,0,0,0,0,0],)"
+    R"(\"mergeItemActiveList\":[false,false,false,false,false,false,false,false,false],\"isTutorialDone\":true,)"
+    R"(\"buyTutorialDone\":true,\"openCaseTutorialDone\":true,\"mergeTutorialDone\":true,\"battleTutorialDone\":true,)"
+    R"(\"equipTutorialDone\":true}"})";
+
+using Mask = std::vector<bool>;
+
+Mask MaskOf(const Shot& s, const Match& match) {
+    Mask m(static_cast<std::size_t>(s.width * s.height));
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) m[static_cast<std::size_t>(y * s.width + x)] = match(s.At(x, y));
+    return m;
+}
+
+struct Box {
+    int x0, y0, x1, y1, count;
+    int w() const { return x1 - x0 + 1; }
+    int h() const { return y1 - y0 + 1; }
+};
+
+Box BoxOf(const Shot& s, const Match& match, int maxY) {
+    Box b{s.width, s.height, -1, -1, 0};
+    for (int y = 0; y < std::min(maxY, s.height); ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (match(s.At(x, y))) {
+                b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y), b.count + 1};
+            }
+    return b;
+}
+
+bool Red(const Pixel& p) { return p.r > 110 && p.g < 0.45 * p.r && p.b < 0.45 * p.r; }
+// The death colour, lit or shaded: a dark grey with no warmth (the deck is a warm grey).
+bool DeadGrey(const Pixel& p) {
+    return p.r < 130 && std::abs(p.r - p.g) < 16 && p.b >= p.r - 2 && p.b - p.r < 30;
+}
+
+TEST(GameScreenshot, TheRunnersLimbsMoveAndAShotEnemyLiesOnTheTrack) {
+    if (!HaveDisplay()) GTEST_SKIP() << "no display to open the game's window on (run under Xvfb: scripts/test does)";
+    const fs::path dir = fs::temp_directory_path() / ("armory-figures-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "store.json") << kReturningPlayer;
+    ASSERT_NO_FATAL_FAILURE(PlaySession(dir, kFigureSession, "figures"));
+
+    // Three moments of the stride: the runner stays in place on screen (the camera follows)
+    // while its outline changes, arms and legs moving.
+    std::vector<Mask> strides;
+    std::vector<Box> boxes;
+    for (const char* name : {"stride0", "stride1", "stride2"}) {
+        const Shot s = ReadShot(dir / (std::string(name) + ".png"));
+        ASSERT_EQ(s.width, 540);
+        strides.push_back(MaskOf(s, Orange));
+        boxes.push_back(BoxOf(s, Orange, s.height));
+        EXPECT_GT(boxes.back().count, 1000) << name;
+    }
+    for (std::size_t a = 0; a < strides.size(); ++a)
+        for (std::size_t b = a + 1; b < strides.size(); ++b) {
+            int both = 0, either = 0;
+            for (std::size_t i = 0; i < strides[a].size(); ++i) {
+                both += strides[a][i] && strides[b][i];
+                either += strides[a][i] || strides[b][i];
+            }
+            const float changed = 1.0f - static_cast<float>(both) / static_cast<float>(std::max(1, either));
+            EXPECT_GT(changed, 0.08f) << "shots " << a << " and " << b << " show the same pose";
+            EXPECT_NEAR(boxes[a].x0 + boxes[a].x1, boxes[b].x0 + boxes[b].x1, 40) << "the runner keeps its place";
+        }
+
+    // The enemy ahead, above the runner on screen: standing red and tall, then a grey
+    // figure lying flat on the deck where it stood.
+    const Shot stand = ReadShot(dir / "stand.png");
+    const Box runnerTop = BoxOf(stand, Orange, stand.height);
+    const Box alive = BoxOf(stand, Red, runnerTop.y0);
+    ASSERT_GT(alive.count, 150) << "no standing enemy in view";
+    EXPECT_GT(alive.h(), 2 * alive.w()) << "standing: " << alive.w() << " x " << alive.h();
+
+    const Shot down = ReadShot(dir / "down.png");
+    const Box runner = BoxOf(down, Orange, down.height);
+    const Box dead = BoxOf(down, DeadGrey, runner.y0 - 4);
+    EXPECT_LT(BoxOf(down, Red, runner.y0).count, 30) << "still red after its fade";
+    ASSERT_GT(dead.count, 150) << "no grey figure ahead";
+    EXPECT_LT(dead.h(), dead.w() * 13 / 10) << "lying: " << dead.w() << " x " << dead.h();
+    EXPECT_NEAR((dead.x0 + dead.x1) / 2, down.width / 2, down.width / 8) << "on the track where it stood";
     if (!HasFailure() && !std::getenv("ARMORY_KEEP_SHOTS")) fs::remove_all(dir);
 }
 

@@ -30,7 +30,24 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"drag 0 0 1 1 0", "frame count"},
                       BadLine{"click", "click takes one word"},
                       BadLine{"expect phase ~ Merge", "unknown comparison"},
-                      BadLine{"# fine\n\n  release now", "line 3: release takes nothing"}));
+                      BadLine{"focus", "focus takes on or off"},
+                      BadLine{"focus lost", "focus takes on or off"},
+                      BadLine{"# fine\n\n  release now", "line 3: release takes nothing"},
+                      BadLine{"expect phase == \xff", "line 1: expect's value is not valid UTF-8 text in 'expect phase == \\xff'"},
+                      BadLine{"expect phase == [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+                              "line 1: expect's value is nested deeper than 32 levels"},
+                      BadLine{"tap 0.5 0.5\n\xc3\x28", "line 2: unknown command '\\xc3('"}));
+
+TEST(ScriptParse, BoundsLineLengthAndValueNesting) {
+    std::vector<ScriptCommand> out;
+    std::string error;
+    EXPECT_FALSE(ParseScript("frames 1\n" + std::string(kMaxLineBytes + 1, ' ') + "\n", out, error));
+    EXPECT_EQ(error, "line 2: longer than 4096 bytes, in '" + std::string(60, ' ') + "...'");
+    const std::string deepest = std::string(kMaxValueDepth, '[') + std::string(kMaxValueDepth, ']');
+    EXPECT_TRUE(ParseScript("expect phase == " + deepest, out, error)) << error;
+    EXPECT_TRUE(ParseScript("expect phase == caf\xc3\xa9", out, error)) << error;
+    EXPECT_EQ(out.back().value, "caf\xc3\xa9");
+}
 
 TEST(ScriptParse, ReadsEveryCommandAndSkipsComments) {
     const char* text =
@@ -40,11 +57,13 @@ TEST(ScriptParse, ReadsEveryCommandAndSkipsComments) {
         "wait 1.5\n"
         "expect record.gunLevelsList.0.x == 1\n"
         "expect phase == Merge\n"
-        "key space\n";
+        "key space\n"
+        "focus off\n"
+        "focus on\n";
     std::vector<ScriptCommand> out;
     std::string error;
     ASSERT_TRUE(ParseScript(text, out, error)) << error;
-    ASSERT_EQ(out.size(), 6u);
+    ASSERT_EQ(out.size(), 8u);
     EXPECT_EQ(out[0].verb, ScriptCommand::Verb::Tap);
     EXPECT_EQ(out[0].line, 2);
     EXPECT_FLOAT_EQ(out[0].p.x, 0.5f);
@@ -55,6 +74,9 @@ TEST(ScriptParse, ReadsEveryCommandAndSkipsComments) {
     EXPECT_EQ(out[3].value, nlohmann::json(1));
     EXPECT_EQ(out[4].value, nlohmann::json("Merge"));  // a bare word is a string
     EXPECT_EQ(out[5].word, "space");
+    EXPECT_EQ(out[6].verb, ScriptCommand::Verb::Focus);
+    EXPECT_EQ(out[6].count, 0);
+    EXPECT_EQ(out[7].count, 1);
 }
 
 TEST(ScriptPaths, LookUpDottedPathsWithIndices) {

@@ -271,91 +271,25 @@ TEST_F(WindowTest, DrawsTheWorldAndTheUiWhereTheyBelong) {
     EXPECT_LE(Distance(through, expected), 8) << through.r << "," << through.g << "," << through.b;
 }
 
-// The animator's states show as motion of the object's meshes; the scene's transforms
-// stay as they are. Seen from the side (the camera looks along +x, so -z is on the right).
-TEST_F(WindowTest, AnimatorStatesMoveTheMeshesOnly) {
-    enum class Pose { Upright, Tilted, Lying, Lifted };
-    struct Case {
-        const char* trigger;
-        float seconds;
-        Pose pose;
-    };
-    const Case cases[] = {
-        {"", 0.0f, Pose::Upright},  // first: the others are measured against it
-        {"Death", 0.1f, Pose::Tilted},
-        {"Death", 1.0f, Pose::Lying},
-        {"DeathByBarrel", 5.0f, Pose::Lying},
-        {"Jump", 0.25f, Pose::Lifted},
-        {"Jump", 0.8f, Pose::Upright},  // the hop is over
-        {"Hit", 0.2f, Pose::Upright},   // other triggers do not move it
-    };
-    const Color pillarColor = pf::Rgb(0x2040c0);
-    int uprightW = 0, uprightH = 0, ground = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.trigger) + " after " + std::to_string(c.seconds) + " s");
-        pf::Scene scene;
-        pf::Camera& camera = AddCamera(scene, {-12, 1.5f, 0}, {0, 90, 0});
-        pf::GameObject& body = scene.CreateObject("Enemy");
-        pf::GameObject& pillar = AddBox(scene, "Body", {0, 0, 0}, {0.4f, 2.4f, 0.4f}, pillarColor, true);
-        pillar.transform().SetParent(&body.transform(), false);
-        pillar.transform().SetLocalPosition({0, 1.2f, 0});
-        auto& animator = body.AddComponent<pf::Animator>();
-        if (*c.trigger) animator.SetTrigger(c.trigger);
-        animator.Advance(c.seconds);
-
-        const Shot shot = Render(scene, std::string("animator-") + c.trigger + "-" + std::to_string(c.seconds));
-        const auto b = shot.Bounds(Near(pillarColor, 12));
-        ASSERT_LE(b[0], b[2]) << "the pillar is not on screen";
-        const int bw = b[2] - b[0] + 1, bh = b[3] - b[1] + 1, centreX = (b[0] + b[2]) / 2;
-        const Vec3 base = camera.WorldToScreenPoint({0, 0, 0}, shot.width, shot.height);
-        if (uprightW == 0) {
-            ASSERT_EQ(c.pose, Pose::Upright);
-            uprightW = bw;
-            uprightH = bh;
-            ground = b[3];
-            EXPECT_NEAR(ground, base.y, 3.0f);
-        }
-        switch (c.pose) {
-            case Pose::Upright:
-                EXPECT_NEAR(bw, uprightW, 2);
-                EXPECT_NEAR(bh, uprightH, 2);
-                EXPECT_NEAR(b[3], ground, 2);
-                break;
-            case Pose::Tilted:
-                EXPECT_GT(bw, uprightW * 2);
-                EXPECT_LT(bh, uprightH * 0.95f);
-                EXPECT_GT(bh, uprightH * 0.5f);
-                EXPECT_GT(centreX, base.x + 5);  // leaning back, towards -z
-                EXPECT_NEAR(b[3], ground, 2);    // about the back edge of its feet
-                break;
-            case Pose::Lying:
-                EXPECT_GT(bw, bh * 2);
-                EXPECT_GT(centreX, base.x + bw / 4);
-                EXPECT_NEAR(b[3], ground, 2);  // on its back on the ground, not through it
-                break;
-            case Pose::Lifted:
-                EXPECT_NEAR(bh, uprightH, 2);
-                EXPECT_LT(b[3], ground - 10);
-                break;
-        }
-        EXPECT_EQ(pillar.transform().position(), Vec3(0, 1.2f, 0));
-        EXPECT_EQ(body.transform().rotation(), pf::Quat(1, 0, 0, 0));
-    }
-}
-
 // Icons are drawn as shapes inside their rectangle, not as filled rectangles; text that
 // is too wide for its rectangle is set smaller to fit. Without a camera only the UI shows.
 TEST_F(WindowTest, IconsAreShapesAndTextFitsItsRectangle) {
     pf::Scene scene;
     pf::GameObject& canvas = scene.CreateObject("Canvas");
     canvas.AddComponent<pf::UiCanvas>();
-    const pf::UiImage::Icon icons[] = {pf::UiImage::Icon::Lock, pf::UiImage::Icon::Coin, pf::UiImage::Icon::Hand,
-                                       pf::UiImage::Icon::ArrowLeft, pf::UiImage::Icon::ArrowRight};
+    const pf::UiImage::Icon icons[] = {pf::UiImage::Icon::Lock,      pf::UiImage::Icon::Coin,
+                                       pf::UiImage::Icon::Hand,      pf::UiImage::Icon::ArrowLeft,
+                                       pf::UiImage::Icon::ArrowRight, pf::UiImage::Icon::Speaker,
+                                       pf::UiImage::Icon::SpeakerOff, pf::UiImage::Icon::Vibrate,
+                                       pf::UiImage::Icon::VibrateOff};
+    constexpr int kIcons = static_cast<int>(std::size(icons));
     const Color iconColor = pf::Rgb(0xffc107);
     std::vector<pf::GameObject*> placed;
-    for (int i = 0; i < 5; ++i) {
-        pf::GameObject& o = AddUi(scene, "Icon" + std::to_string(i), &canvas.transform(), {0.5f, 0.0f}, {0.5f, 0.0f},
-                                  {0, 150.0f + i * 260.0f}, {220, 220});
+    for (int i = 0; i < kIcons; ++i) {
+        // Five to a column: the first column in the middle, the switches' icons to the right.
+        const float x = i < 5 ? 0.5f : 0.8f;
+        pf::GameObject& o = AddUi(scene, "Icon" + std::to_string(i), &canvas.transform(), {x, 0.0f}, {x, 0.0f},
+                                  {0, 150.0f + (i % 5) * 260.0f}, {220, 220});
         auto& image = o.AddComponent<pf::UiImage>();
         image.color = iconColor;
         image.icon = icons[i];
@@ -369,7 +303,8 @@ TEST_F(WindowTest, IconsAreShapesAndTextFitsItsRectangle) {
 
     const Shot shot = Render(scene, "icons");
     const Color background = pf::Rgb(0xbfefff);
-    for (int i = 0; i < 5; ++i) {
+    std::vector<int> inked;
+    for (int i = 0; i < kIcons; ++i) {
         SCOPED_TRACE("icon " + std::to_string(i));
         const pf::ScreenRect r = placed[i]->GetComponent<pf::UiRect>()->Rect(shot.width, shot.height);
         const int x0 = static_cast<int>(r.min.x), y0 = static_cast<int>(r.min.y);
@@ -378,9 +313,13 @@ TEST_F(WindowTest, IconsAreShapesAndTextFitsItsRectangle) {
         const float filled = shot.Count(x0, y0, x1, y1, Near(iconColor, 12)) / area;
         EXPECT_GT(filled, 0.08f);
         EXPECT_LT(filled, 0.8f);
+        inked.push_back(shot.Count(x0, y0, x1, y1, Near(iconColor, 12)));
         for (auto [x, y] : {std::pair{x0 + 2, y0 + 2}, {x1 - 3, y0 + 2}, {x0 + 2, y1 - 3}, {x1 - 3, y1 - 3}})
             EXPECT_LE(Distance(shot.At(x, y), background), 4) << "corner " << x << "," << y;
     }
+    // A switch's off icon is not its on icon.
+    EXPECT_NE(inked[5], inked[6]);
+    EXPECT_NE(inked[7], inked[8]);
     const pf::ScreenRect r = box.GetComponent<pf::UiRect>()->Rect(shot.width, shot.height);
     const auto ink = shot.Bounds(IsWhite);
     ASSERT_LE(ink[0], ink[2]) << "the caption is missing";

@@ -232,6 +232,9 @@ private:
         merge->gripLevelUIObjects = Row("MergeGrip", m, kLevels);
         merge->gunLevelText = Text("MergeGunLevelText", m);
         merge->inventoryButton = &Object("InventoryButton", m);
+        merge->runFireRateText = Text("RunFireRateText", m);
+        merge->runFireRangeText = Text("RunFireRangeText", m);
+        merge->bulletSpeed = 32.0f;
 
         pf::GameObject& inventoryObject = Object("Ui_Inventory", c);
         auto& inventory = inventoryObject.AddComponent<Ui_Inventory>();

@@ -259,6 +259,27 @@ TEST_F(GunPartsTest, TheCounterChoosesSightMagazineSuppressorGripInTurn) {
     EXPECT_EQ(w.Stored().gunPartCount, 5);
 }
 
+// A stored counter at the 32-bit limit (its remainder by 4 is 3): that part goes to the
+// grip, the counter goes on from 0, never negative, and the next part goes to the sight.
+class GunPartsAtTheLimitTest : public GunPartsTest {
+protected:
+    static PlayerProgress AtTheLimit() {
+        PlayerProgress r = FirstRunProgress();
+        r.gunPartCount = 2147483647;
+        return r;
+    }
+    GunPartsAtTheLimitTest() : GunPartsTest(AtTheLimit()) {}
+};
+
+TEST_F(GunPartsAtTheLimitTest, TheCounterGoesOnFromZeroAndKeepsTheTurn) {
+    OpenAndFit(2);
+    EXPECT_EQ(Level(3), 3);
+    EXPECT_EQ(w.Stored().gunPartCount, 0);
+    OpenAndFit(1);
+    EXPECT_EQ(Level(0), 2) << "the sight comes after the grip";
+    EXPECT_EQ(w.Stored().gunPartCount, 1);
+}
+
 class GunPartLevelTest : public GunPartsTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(GunPartLevelTest, ACaseGivesThePartOneLevelAboveIt) {

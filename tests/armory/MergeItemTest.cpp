@@ -215,4 +215,31 @@ TEST(MergeItemOpening, ClosingTurnsTheLidOnInTheSameSenseAndPutsTheCaseAway) {
     EXPECT_EQ(w.SlotOf(item), 0);
 }
 
+
+// A case that was opened and closed comes back onto the board closed, whatever level it
+// was opened at: every lid of every model is where it was built.
+class MergeItemReturn : public ::testing::TestWithParam<int> {};
+
+TEST_P(MergeItemReturn, ACaseBroughtBackIsShownClosed) {
+    const int level = GetParam();
+    World w(OneCase(level));
+    MergeItem& item = w.Case(0);
+    std::vector<pf::Quat> closed;
+    for (int l = 0; l < boardworld::kLevels; ++l) closed.push_back(LidOf(item, l).localRotation());
+    w.board->StartSequence(item.CaseOpenAnim(level));
+    w.Frames(40);
+    item.CloseCase();
+    ASSERT_FALSE(item.gameObject().activeSelf());
+
+    w.BuyCases(1);
+    ASSERT_TRUE(item.gameObject().activeSelf());
+    for (int l = 0; l < boardworld::kLevels; ++l)
+        EXPECT_THAT(LidOf(item, l).localRotation(), SameTurn(closed[l])) << "the lid of level " << l;
+    w.Frames(30);  // nothing still turning it afterwards
+    for (int l = 0; l < boardworld::kLevels; ++l)
+        EXPECT_THAT(LidOf(item, l).localRotation(), SameTurn(closed[l])) << "the lid of level " << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenedAt, MergeItemReturn, ::testing::Range(0, boardworld::kLevels));
+
 }  // namespace

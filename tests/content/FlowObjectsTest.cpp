@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,36 @@ TEST_F(FlowObjectsTest, APlayedLevelGoesFromTitleToEndAndOn) {
     Click("RestartButton");
     EXPECT_EQ(phase(), GamePhase::Merge);
     EXPECT_EQ(StoredProgress().curentLevel, 1);
+}
+
+// The level caption belongs to the run: it is not left over the merge or end screens, and
+// after Next Level the next run shows the new number.
+TEST_F(FlowObjectsTest, TheLevelCaptionShowsOnlyDuringTheRunAndReadsTheCurrentLevel) {
+    TapTitle();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool shown;
+        const char* text;  // when shown
+    };
+    const Step steps[] = {
+        {"merge", [] {}, false, nullptr},
+        {"battle", [] { LevelManager::I->StartRunnerLevel(); }, true, "Level 1"},
+        {"end", [] { GameManager::I->ChangeGameState(GamePhase::End); }, false, nullptr},
+        {"next level", [this] { Click("NextLevelButton"); }, false, nullptr},
+        {"inventory", [] { GameManager::I->ChangeGameState(GamePhase::Inventory); }, false, nullptr},
+        {"back to merge", [] { GameManager::I->ChangeGameState(GamePhase::Merge); }, false, nullptr},
+        {"battle again", [] { LevelManager::I->StartRunnerLevel(); }, true, "Level 2"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        Frames(2);
+        EXPECT_EQ(Visible("LevelText"), s.shown);
+        if (s.text) {
+            EXPECT_EQ(Text("LevelText"), s.text);
+        }
+    }
 }
 
 TEST_F(FlowObjectsTest, PooledMoneyDropsPlayAndSwitchThemselvesOff) {

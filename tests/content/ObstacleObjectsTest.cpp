@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -186,6 +187,41 @@ TEST_F(ObstacleKinds, APlatformsMoneyRestsOnItsTopUntilItIsDemolishedThenLandsOn
     EXPECT_EQ(platform->explodedHexagonRigidbodies.size(),
               static_cast<std::size_t>(platform->explodedHexagon->transform().childCount()));
 }
+
+// Under steady fire the bills on a platform hop, but a hit sets the hop instead of adding to
+// one under way: however fast the hits come, no bill rises higher above where it lies than
+// one hop from rest takes it (the hop's impulse on the bill's mass).
+class PlatformUnderFire : public ObstacleKinds, public ::testing::WithParamInterface<float> {};
+
+TEST_P(PlatformUnderFire, BillsHopNoHigherThanOneHopFromRest) {
+    auto named = Build(json::parse(R"([
+        {"kind":"Ground","position":[0,0,0],"length":60},
+        {"kind":"Platform","name":"P","position":[0,0,30],"count":100000,"money":3}])"));
+    auto* platform = named["P"]->GetComponent<Platform>();
+    w.Wait(0.5f);  // settled on the top
+    std::vector<float> rest;
+    for (pf::Rigidbody* money : platform->moneyList) rest.push_back(money->transform().position().y);
+    const float mass = platform->moneyList.front()->mass;
+    const float hop = 3.0f / mass;
+    const float hopHeight = hop * hop / (2.0f * -w.scene.physics().gravity.y);
+
+    float highest = 0.0f;
+    const float interval = GetParam();
+    for (int hit = 0; hit < 40; ++hit) {
+        platform->PlatformAnim(1);
+        const float until = w.scene.time() + interval;
+        while (w.scene.time() < until) {
+            w.Frame();
+            for (std::size_t i = 0; i < rest.size(); ++i)
+                highest = std::max(highest, platform->moneyList[i]->transform().position().y - rest[i]);
+        }
+    }
+    EXPECT_GT(highest, 0.5f * hopHeight) << "the bills hop";
+    EXPECT_LE(highest, hopHeight + 0.05f);
+    EXPECT_TRUE(platform->platformCanvas->activeSelf()) << "still standing";
+}
+
+INSTANTIATE_TEST_SUITE_P(HitEverySeconds, PlatformUnderFire, ::testing::Values(0.32f, 0.12f, 0.05f));
 
 TEST_F(ObstacleKinds, ObstaclesStartClosedWithTheirMoneyHiddenAndTheBlastOff) {
     auto named = Build(json::parse(R"([

@@ -210,8 +210,8 @@ TEST_F(FixtureLevelRun, TrackLevelPassesEnemiesAndASlidingGate) {
     EXPECT_FALSE(Named("Guard")->GetComponent<EnemyController>()->isDead);  // enemies never harm or stop it
     EXPECT_TRUE(Named("Guard")->GetComponent<pf::Animator>()->GetBool("isRun"));
     EXPECT_EQ(w.game->goldCollectedThisLevel, 3 * 5);
-    // Made after the Game change, the friend waits for the next run.
-    EXPECT_FALSE(Named("Cheer")->GetComponent<pf::Animator>()->GetBool("isRun"));
+    // Built with the level copy, after the Game change, the friend still runs.
+    EXPECT_TRUE(Named("Cheer")->GetComponent<pf::Animator>()->GetBool("isRun"));
 }
 
 }  // namespace

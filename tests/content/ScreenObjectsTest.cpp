@@ -69,7 +69,7 @@ TEST_P(ScreenLayoutTest, ButtonsAndTextFitThePhone) {
             EXPECT_LE(r.max.x, w);
         }
     }
-    EXPECT_EQ(buttons, 8);  // four on the bar, EQUIP on the new-item panel, three on the inventory
+    EXPECT_EQ(buttons, 9);  // four on the bar, EQUIP on the new-item panel, four on the inventory
 }
 
 TEST_P(ScreenLayoutTest, TheBarsButtonsAreApartAndBattleIsTheWidestAndLowest) {
@@ -88,6 +88,19 @@ TEST_P(ScreenLayoutTest, TheBarsButtonsAreApartAndBattleIsTheWidestAndLowest) {
             EXPECT_GT(battle.min.y, ra.min.y) << a;
         }
     }
+}
+
+TEST_P(ScreenLayoutTest, TheInventorysButtonsAndTextsAreApart) {
+    const char* names[] = {"PreviousGunButton", "NextGunButton", "EquipGunButton", "InventoryBackButton",
+                           "InventoryGunNameText", "InventoryGunPlaceText", "InventoryLevelMarks"};
+    for (const char* a : names)
+        for (const char* b : names) {
+            if (a == b) continue;
+            const pf::ScreenRect ra = RectOf(Object(a)), rb = RectOf(Object(b));
+            const bool overlap = ra.min.x < rb.max.x && rb.min.x < ra.max.x && ra.min.y < rb.max.y && rb.min.y < ra.max.y;
+            EXPECT_FALSE(overlap) << a << " overlaps " << b;
+        }
+    EXPECT_GT(RectOf(Object("EquipGunButton")).size().x, RectOf(Object("InventoryBackButton")).size().x);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ScreenLayoutTest,

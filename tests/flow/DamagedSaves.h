@@ -42,8 +42,9 @@ inline void ExpectUsable(const PlayerProgress& p) {
     EXPECT_GE(p.activeGunIndex, 0);
     EXPECT_LE(p.activeGunIndex, 2);
     EXPECT_GE(p.gunPartCount, 0);
-    EXPECT_GE(p.mergeItemCost, 0);
-    EXPECT_GE(p.buyGunCost, 0);
+    EXPECT_GE(p.mergeItemCost, kFirstCaseCost);
+    EXPECT_GE(p.buyGunCost, kFirstGunCost);
+    EXPECT_TRUE(p.isGunBoughtList[static_cast<std::size_t>(p.activeGunIndex)]) << "the active gun is owned";
     for (const auto& v : p.gunLevelsList)
         for (int c = 0; c < 4; ++c) {
             EXPECT_GE(v[c], 0.0f);
@@ -108,10 +109,41 @@ inline std::vector<DamagedSave> DamagedSaves() {
              EXPECT_EQ(p.gold, 0);
              EXPECT_EQ(p.activeGunIndex, 0);
              EXPECT_EQ(p.gunPartCount, 0);
-             EXPECT_EQ(p.mergeItemCost, 0);
-             EXPECT_EQ(p.buyGunCost, 0);
+             EXPECT_EQ(p.mergeItemCost, kFirstCaseCost);
+             EXPECT_EQ(p.buyGunCost, kFirstGunCost);
          }},
-        {"GunIndexTooHigh", "{\"activeGunIndex\":7}", true,
+        {"PricesZeroAndBelow", "{\"mergeItemCost\":0,\"buyGunCost\":-400}", true,
+         [](const PlayerProgress& p) {
+             EXPECT_EQ(p.mergeItemCost, 50);
+             EXPECT_EQ(p.buyGunCost, 400);
+         }},
+        {"PricesBelowTheFirstRun", "{\"mergeItemCost\":49,\"buyGunCost\":1}", true,
+         [](const PlayerProgress& p) {
+             EXPECT_EQ(p.mergeItemCost, 50);
+             EXPECT_EQ(p.buyGunCost, 400);
+         }},
+        {"CountsAtTheLimitAreCarried",
+         "{\"gunPartCount\":2147483647,\"curentLevel\":2147483647,\"gold\":2147483647,\"mergeItemCost\":2147483647}",
+         true,
+         [](const PlayerProgress& p) {
+             EXPECT_EQ(p.gunPartCount, INT_MAX);
+             EXPECT_EQ(p.curentLevel, INT_MAX);
+             EXPECT_EQ(p.gold, INT_MAX);
+             EXPECT_EQ(p.mergeItemCost, INT_MAX);
+         }},
+        {"ActiveGunNeverBought", "{\"activeGunIndex\":2,\"isGunBoughtList\":[true,true,false]}", true,
+         [](const PlayerProgress& p) {
+             EXPECT_EQ(p.activeGunIndex, 1) << "the nearest owned gun";
+             EXPECT_EQ(p.isGunBoughtList, (std::vector<bool>{true, true, false}));
+         }},
+        {"ActiveGunNeverBoughtAtTheStart", "{\"activeGunIndex\":0,\"isGunBoughtList\":[false,false,true]}", true,
+         [](const PlayerProgress& p) { EXPECT_EQ(p.activeGunIndex, 2); }},
+        {"NoGunBought", "{\"activeGunIndex\":2,\"isGunBoughtList\":[false,false,false]}", true,
+         [](const PlayerProgress& p) {
+             EXPECT_EQ(p.isGunBoughtList, (std::vector<bool>{true, false, false}));
+             EXPECT_EQ(p.activeGunIndex, 0);
+         }},
+        {"GunIndexTooHigh", "{\"activeGunIndex\":7,\"isGunBoughtList\":[true,true,true]}", true,
          [](const PlayerProgress& p) { EXPECT_EQ(p.activeGunIndex, 2); }},
         {"FractionsInIntegers", "{\"gold\":70.9,\"curentLevel\":2.5}", true,
          [](const PlayerProgress& p) {

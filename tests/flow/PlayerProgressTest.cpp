@@ -122,6 +122,31 @@ TEST(PlayerProgressTest, RepairsAreReported) {
     EXPECT_TRUE(mentions("equipTutorialDone"));
 }
 
+TEST(PlayerProgressTest, EachRepairIsNamed) {
+    std::vector<std::string> problems;
+    PlayerProgress p;
+    ASSERT_TRUE(ProgressFromJson(R"({"mergeItemCost":0,"activeGunIndex":1,"isGunBoughtList":[false,false,false]})", p, &problems));
+    auto mentions = [&](const std::string& words) {
+        for (const auto& s : problems)
+            if (s.find(words) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(mentions("mergeItemCost: 0 brought into 50..2147483647"));
+    EXPECT_TRUE(mentions("isGunBoughtList: no gun owned"));
+    EXPECT_TRUE(mentions("activeGunIndex: gun 1 is not owned; gun 0 is active instead"));
+}
+
+TEST(PlayerProgressTest, ThePartCountGoesOnFromZeroAtTheLimitKeepingTheTurn) {
+    const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {
+        {0, 1}, {6, 7}, {INT_MAX - 1, INT_MAX}, {INT_MAX, 0}, {-5, 0}};
+    for (const auto& [count, next] : cases) {
+        EXPECT_EQ(NextPartCount(count), next) << count;
+        if (count >= 0) {
+            EXPECT_EQ(NextPartCount(count) % 4, (count % 4 + 1) % 4) << count;
+        }
+    }
+}
+
 struct SatCase {
     std::int32_t a, b, sum, product;
 };

@@ -1,12 +1,14 @@
 #include "flow/SaveLoad.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "flow/DamagedSaves.h"
 #include "flow/FlowTestScene.h"
+#include "platform/Ui.h"
 
 namespace {
 
@@ -115,12 +117,95 @@ TEST(SaveLoadTest, RepairedTextIsKeptAsideWithoutSavingAtLoad) {
     world.Build();
     EXPECT_EQ(world.record().curentLevel, 7);
     EXPECT_EQ(world.record().gold, 12);
-    EXPECT_EQ(world.record().activeGunIndex, 2);
+    EXPECT_EQ(world.record().activeGunIndex, 0) << "gun 2 is in range but not owned";
     EXPECT_EQ(world.stored(), odd) << "nothing is saved at load";
     EXPECT_EQ(services.store.Get("PlayerSave.damaged"), odd);
     EXPECT_EQ(services.LogCount("repaired"), 1);
     world.saveLoad->SaveToJson();
     EXPECT_EQ(world.stored(), ProgressToJson(world.record()));
+}
+
+// Damaged texts found one launch after another are all kept, numbered from the first
+// name on; past the bound the oldest go, each with a log line. The same text is kept once.
+TEST(SaveLoadTest, EveryDamagedTextIsKeptAndTheOldestGoFirst) {
+    Services services;
+    const int launches = SaveLoad::kDamagedTextsKept + 2;
+    auto damaged = [](int i) { return "{\"gold\":" + std::to_string(i); };
+    for (int i = 1; i <= launches; ++i) {
+        services.store.Set("PlayerSave", damaged(i));
+        FlowScene world(services);
+        world.Build();
+        EXPECT_EQ(world.stored(), ProgressToJson(FirstRunProgress()));
+    }
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : services.store.values())
+        if (key != "PlayerSave") keys.push_back(key);
+    std::vector<std::string> expected;
+    for (int i = launches - SaveLoad::kDamagedTextsKept + 1; i <= launches; ++i)
+        expected.push_back("PlayerSave.damaged-" + std::to_string(i));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keys, expected);
+    for (int i = launches - SaveLoad::kDamagedTextsKept + 1; i <= launches; ++i)
+        EXPECT_EQ(services.store.Get("PlayerSave.damaged-" + std::to_string(i)), damaged(i));
+    EXPECT_EQ(services.LogCount("dropped the oldest damaged text, PlayerSave.damaged "), 1);
+    EXPECT_EQ(services.LogCount("dropped the oldest damaged text, PlayerSave.damaged-2 "), 1);
+
+    // A text that is already kept is not kept again.
+    services.store.Set("PlayerSave", damaged(launches));
+    FlowScene again(services);
+    again.Build();
+    EXPECT_EQ(services.store.values().size(), static_cast<std::size_t>(SaveLoad::kDamagedTextsKept) + 1);
+    EXPECT_EQ(services.LogCount("already kept under PlayerSave.damaged-" + std::to_string(launches)), 1);
+}
+
+// A store whose disk refuses every write until told otherwise.
+struct FailingDisk {
+    bool failing = true;
+    pf::StoreFileOps Ops() {
+        return pf::StoreFileOps{
+            [this](const std::string&, const std::string&) {
+                errno = ENOSPC;
+                return !failing;
+            },
+            [](const std::string&) { return true; },
+            [](const std::string&, const std::string&) { return true; },
+            [](const std::string&) { return true; },
+        };
+    }
+};
+
+TEST(SaveLoadTest, ANoticeShowsWhileSavesFailAndTheGameGoesOn) {
+    pf::Log log;
+    log.SetEchoToStderr(false);
+    FailingDisk disk;
+    pf::KeyValueStore store(flowtest::FreshStorePath(), &log, disk.Ops());
+    pf::Scene scene(pf::Services{&store, nullptr, &log});
+    SaveLoad* save = nullptr;
+    pf::GameObject* notice = nullptr;
+    pf::UiText* text = nullptr;
+    scene.Build([&] {
+        notice = &scene.CreateObject("SaveNotice");
+        text = &scene.CreateObject("SaveNoticeText", &notice->transform()).AddComponent<pf::UiText>();
+        notice->SetActive(false);
+        save = &scene.CreateObject("SaveLoad").AddComponent<SaveLoad>();
+        save->saveNotice = notice;
+        save->saveNoticeText = text;
+    });
+    scene.Frame(flowtest::kDt);
+    EXPECT_TRUE(notice->activeSelf()) << "the first-run save failed";
+    EXPECT_EQ(text->text, "Progress can't be saved:\nthe disk is full");
+    EXPECT_TRUE(save->SaveIfChanged()) << "an unchanged record is saved again while saves fail";
+
+    disk.failing = false;
+    save->playerProgress.gold = 90;
+    save->SaveToJson();
+    scene.Frame(flowtest::kDt);
+    EXPECT_FALSE(notice->activeSelf());
+    EXPECT_FALSE(save->SaveIfChanged());
+    EXPECT_EQ(store.health().errors, 2u);
+    int lines = 0;
+    for (const auto& line : log.recent()) lines += line.rfind("store:", 0) == 0;
+    EXPECT_EQ(lines, 2) << "one when it starts failing, one when it works again";
 }
 
 // Each damaged text, through the real components: the game comes up in Menu on a usable

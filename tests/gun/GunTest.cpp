@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <set>
 
 #include "gun/GunWorld.h"
@@ -209,6 +210,60 @@ TEST_F(GunFiring, WorkingStatsStartFromTheBaseStatsAtEveryRun) {
     EXPECT_FLOAT_EQ(gun().currentFireRange, gunworld::kStats[0].fireRange);
 }
 
+// The gains of the last part won for a gun (in percent, as stored) shape the stats every run
+// starts with: fire rate +N % divides the interval between volleys by 1 + N/100, fire
+// range +N % multiplies the bullets' lifetime by 1 + N/100. Power has no part gain.
+struct PartGains {
+    float rate, range;
+};
+
+class GunRunStart : public ::testing::TestWithParam<PartGains> {};
+
+TEST_P(GunRunStart, TheLastPartsGainsShapeTheWorkingStats) {
+    const PartGains g = GetParam();
+    PlayerProgress record = FirstRunProgress();
+    record.currentGunIncreaseValues[0] = pf::Vec2(g.rate, g.range);
+    World w(record);
+    Gun& gun = *w.guns[0];
+    const gunworld::GunStats base = gunworld::kStats[0];
+    auto expectStart = [&](float rate, float range, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FLOAT_EQ(gun.currentFireRate, base.fireRate / (1.0f + rate / 100.0f));
+        EXPECT_FLOAT_EQ(gun.currentFireRange, base.fireRange * (1.0f + range / 100.0f));
+        EXPECT_FLOAT_EQ(gun.currentFirePower, base.firePower);
+        // The base stats stay as the scene gave them.
+        EXPECT_FLOAT_EQ(gun.fireRate, base.fireRate);
+        EXPECT_FLOAT_EQ(gun.fireRange, base.fireRange);
+    };
+    w.Enter(GamePhase::Merge);
+    w.Enter(GamePhase::Game);
+    expectStart(g.rate, g.range, "the saved part");
+
+    // A part won in the armory counts from the next run, in place of the one before.
+    w.Enter(GamePhase::End);
+    w.Enter(GamePhase::Merge);
+    gun.SetGunGunValuesAfterGunPart(g.range, g.rate);
+    w.Enter(GamePhase::Game);
+    expectStart(g.range, g.rate, "a new part");
+}
+
+TEST(GunRunStart, NegativeGainsOfADamagedRecordCountAsNone) {
+    PlayerProgress record = FirstRunProgress();
+    record.currentGunIncreaseValues[0] = pf::Vec2(-100, -250);
+    World w(record);
+    w.Enter(GamePhase::Merge);
+    w.Enter(GamePhase::Game);
+    EXPECT_FLOAT_EQ(w.guns[0]->currentFireRate, gunworld::kStats[0].fireRate);
+    EXPECT_FLOAT_EQ(w.guns[0]->currentFireRange, gunworld::kStats[0].fireRange);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gains, GunRunStart,
+                         ::testing::Values(PartGains{0, 0}, PartGains{2, 6}, PartGains{20, 8}, PartGains{100, 50}),
+                         [](const ::testing::TestParamInfo<PartGains>& info) {
+                             return "Rate" + std::to_string(static_cast<int>(info.param.rate)) + "Range" +
+                                    std::to_string(static_cast<int>(info.param.range));
+                         });
+
 TEST_F(GunFiring, BulletsCarryTheWorkingPowerAndFlyOutOfTheMuzzle) {
     w.Enter(GamePhase::Game);
     gun().currentFirePower = 7.0f;
@@ -229,6 +284,29 @@ TEST_F(GunFiring, BulletsCarryTheWorkingPowerAndFlyOutOfTheMuzzle) {
         EXPECT_NEAR(b->rb->velocity().z, along.z, 1e-3f);
     }
     EXPECT_EQ(seen, 1);
+}
+
+// Under fast fire each volley leaves while the kick of the one before still tilts the gun;
+// the bullets still fly level along the muzzle's heading, at the height they left from,
+// instead of diving into the track.
+TEST_F(GunFiring, VolleysDuringTheKickOfTheOneBeforeStillFlyLevel) {
+    w.Enter(GamePhase::Game);
+    gun().currentFireRate = 0.05f;
+    gun().currentFireRange = 5.0f;
+    w.Wait(1.5f);
+    int seen = 0;
+    float low = 1e9f, high = -1e9f;
+    for (pf::GameObject* root : w.scene.roots()) {
+        Bullet* b = root->GetComponent<Bullet>();
+        if (!b || !root->activeSelf()) continue;
+        ++seen;
+        EXPECT_NEAR(b->rb->velocity().y, 0.0f, 1e-3f);
+        EXPECT_NEAR(glm::length(b->rb->velocity()), gunworld::kBulletSpeed, 1e-3f);
+        low = std::min(low, root->transform().position().y);
+        high = std::max(high, root->transform().position().y);
+    }
+    EXPECT_GT(seen, 10);
+    EXPECT_LT(high - low, 0.1f) << "all at about the height the kicking muzzle left them";
 }
 
 TEST_F(GunFiring, OnlyTheGunOnAnActiveHolderFires) {

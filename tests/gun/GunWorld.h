@@ -205,6 +205,9 @@ private:
         merge->gripLevelUIObjects = Row("MergeGrip", m, kLevels);
         merge->gunLevelText = Text("MergeGunLevelText", m);
         merge->inventoryButton = &Object("InventoryButton", m);
+        merge->runFireRateText = Text("RunFireRateText", m);
+        merge->runFireRangeText = Text("RunFireRangeText", m);
+        merge->bulletSpeed = kBulletSpeed;
 
         pf::GameObject& inventoryObject = Object("Ui_Inventory", c);
         inventory = &inventoryObject.AddComponent<Ui_Inventory>();

@@ -4,7 +4,10 @@
 #include <limits>
 #include <string>
 
+#include "flow/SoundNames.h"
 #include "gun/ObstacleDamage.h"
+#include "platform/Audio.h"
+#include "platform/Scene.h"
 
 namespace {
 
@@ -42,7 +45,8 @@ class LowerCountTest : public ::testing::TestWithParam<Hit> {};
 TEST_P(LowerCountTest, TakesTheDamageOffShowsTheNewCountAndGivesWayAtZeroOrBelow) {
     const Hit& h = GetParam();
     int count = h.count;
-    pf::TextLabel label;
+    pf::Scene scene;
+    pf::TextLabel& label = scene.CreateObject("Count").AddComponent<pf::TextLabel>();
     label.text = "stale";
     EXPECT_EQ(LowerCount(count, h.damage, label), h.givesWay);
     EXPECT_EQ(count, h.after);
@@ -59,5 +63,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Hit{-1, -3, 2, false},
                       Hit{kMinInt + 1, 5, kMinInt, true},    // saturates instead of overflowing
                       Hit{10, kMinInt, kMaxInt, false}));
+
+// Every hit is heard; the hit that brings a standing obstacle down sounds different, and
+// hits on one already down (a safe lying open still takes bullets) are plain hits again.
+struct HitSound {
+    int count;
+    int damage;
+    const char* sound;
+};
+
+class LowerCountSoundTest : public ::testing::TestWithParam<HitSound> {};
+
+TEST_P(LowerCountSoundTest, PlaysTheHitOrTheCountReachingZero) {
+    pf::Scene scene;
+    pf::TextLabel& label = scene.CreateObject("Count").AddComponent<pf::TextLabel>();
+    int count = GetParam().count;
+    LowerCount(count, GetParam().damage, label);
+    EXPECT_EQ(scene.audio().playTotal(), 1);
+    EXPECT_EQ(scene.audio().plays().count(GetParam().sound), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, LowerCountSoundTest,
+                         ::testing::Values(HitSound{5, 2, sound::Hit}, HitSound{2, 2, sound::CountZero},
+                                           HitSound{1, 3, sound::CountZero}, HitSound{0, 1, sound::Hit},
+                                           HitSound{-2, 1, sound::Hit}, HitSound{3, -1, sound::Hit}));
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(PlatformTest, EveryHitMakesTheMoneyHopEvenOneThatTakesNothingOff) {
     w.Hit(kPlatformZ, 2.5f);
     EXPECT_EQ(platform->platformCount, 8);
     EXPECT_EQ(platform->platformCountText->text, "8");
-    EXPECT_FLOAT_EQ(MoneyUp(0), 6.0f);
+    EXPECT_FLOAT_EQ(MoneyUp(0), 3.0f);  // still rising from the first hop: the hit sets it, it does not add
     EXPECT_EQ(pulses(), 2);
 }
 
@@ -51,7 +51,7 @@ TEST_F(PlatformTest, HitsWithinATenthOfASecondGiveOnePulseButEachCountsAndHops) 
     w.Wait(0.15f);
     EXPECT_EQ(pulses(), 1);
     EXPECT_EQ(platform->platformCount, 8);
-    EXPECT_FLOAT_EQ(MoneyUp(0), 6.0f);
+    EXPECT_FLOAT_EQ(MoneyUp(0), 3.0f);  // one hop, however many hits
     // The pulse went to x1.15 and back, once.
     EXPECT_NEAR(platform->hexagon->localScale().x, scale.x, 1e-5f);
     EXPECT_FALSE(platform->isActive);

@@ -7,6 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,6 +119,16 @@ TEST_F(PngWriterTest, ReportsWhatCannotBeWritten) {
     EXPECT_FALSE(pf::WritePng((dir_ / "empty.png").string(), 0, 2, px.data(), &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(fs::exists(dir_ / "empty.png"));
+
+    // A device that takes no bytes (a node like /dev/full, made here so nothing shared is at
+    // stake): the write fails and the device stays a device.
+    const fs::path full = dir_ / "full";
+    if (::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)) == 0) {
+        error.clear();
+        EXPECT_FALSE(pf::WritePng(full.string(), 2, 2, px.data(), &error));
+        EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+        EXPECT_TRUE(fs::is_character_file(full));
+    }
 
     error.clear();
     EXPECT_FALSE(pf::ReadPng((dir_ / "nothing.png").string(), nullptr, nullptr, nullptr, &error));

@@ -1,9 +1,11 @@
-// Trigger enters gathered in one physics step are delivered one after the other; a handler
-// that switches one side off (a spent bullet, a collected pickup) ends that side's part in
-// the rest of the step.
+// Trigger enters gathered in one physics step are delivered pair by pair. Both sides of a
+// pair hear it, even when the first side's handler switches the second off (the character
+// deactivating a moving gate that must still stop); a side switched off by an earlier pair
+// (a spent bullet, a collected pickup) takes part in no later pair of the step.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,27 @@ TEST_P(TriggerDelivery, ASpentColliderReachesNoFurtherTarget) {
 
     for (int i = 0; i < 5; ++i) scene.Frame(1.0f / 60.0f);
     EXPECT_EQ(hits.size(), 1u) << "the bullet was spent by the first target it reached";
+}
+
+// Two triggers that meet, each switching the other off when it hears the touch.
+TEST_P(TriggerDelivery, BothSidesOfOnePairHearItWhateverTheFirstSideDoes) {
+    pf::Log log;
+    log.SetEchoToStderr(false);
+    pf::Scene scene(pf::Services{nullptr, nullptr, &log});
+    std::vector<std::string> hits;
+    for (const char* name : {"runner", "gate"}) {
+        pf::GameObject& side = scene.CreateObject(name);
+        auto& body = side.AddComponent<pf::Rigidbody>();
+        body.useGravity = false;
+        auto& c = side.AddComponent<pf::Collider>();
+        c.isTrigger = true;
+        auto& s = side.AddComponent<Spender>();
+        s.hits = &hits;
+        s.deactivateOther = GetParam().deactivateObject;
+    }
+    for (int i = 0; i < 5; ++i) scene.Frame(1.0f / 60.0f);
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<std::string>{"gate", "runner"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TriggerDelivery,

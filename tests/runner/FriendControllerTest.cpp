@@ -9,22 +9,27 @@ FriendController& PlaceFriend(RunnerWorld& w) {
     return *w.Place({{"kind", "Friend"}, {"position", {2, 0, 10}}}).GetComponent<FriendController>();
 }
 
-TEST(Friend, StartsRunningAtTheNextGamePhaseAfterItsFirstFrame) {
+TEST(Friend, StartsRunningAtEveryGamePhaseAndAtOnceWhenMadeDuringOne) {
     RunnerWorld w;
     FriendController& early = PlaceFriend(w);
     w.Frame();  // its first frame: subscribed
     w.Phase(GamePhase::Merge);
     EXPECT_FALSE(early._anmtr->GetBool("isRun"));
     w.Phase(GamePhase::Game);
-    FriendController& late = PlaceFriend(w);  // made after the change, as a level copy is
     EXPECT_TRUE(early._anmtr->GetBool("isRun"));
+    // Made after the change, as a level copy is: it runs from its first frame on.
+    FriendController& late = PlaceFriend(w);
     w.Frame();
-    EXPECT_FALSE(late._anmtr->GetBool("isRun"));
+    EXPECT_TRUE(late._anmtr->GetBool("isRun"));
     w.Phase(GamePhase::End);
     w.Phase(GamePhase::Merge);
     EXPECT_TRUE(early._anmtr->GetBool("isRun"));  // never set back
+    // Made outside a run, it waits for the next one.
+    FriendController& waiting = PlaceFriend(w);
+    w.Frame();
+    EXPECT_FALSE(waiting._anmtr->GetBool("isRun"));
     w.Phase(GamePhase::Game);
-    EXPECT_TRUE(late._anmtr->GetBool("isRun"));
+    EXPECT_TRUE(waiting._anmtr->GetBool("isRun"));
 }
 
 // A friend goes away with its level copy; the phase change must not reach it afterwards.

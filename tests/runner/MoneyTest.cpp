@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+#include <string>
+
 #include "RunnerWorld.h"
 #include "runner/Money.h"
 
@@ -70,5 +74,52 @@ TEST(Money, CollectedItCannotBeTouchedAndShrinksAwayInAFifthOfASecond) {
         EXPECT_TRUE(root->activeSelf());
     }
 }
+
+}  // namespace
+
+namespace {
+
+// A bill thrown out when the character runs into an obstacle (BulletPool::SpawnMoney) comes
+// down on the deck where the running character can still get it: caught on the way down, or
+// landed a few metres ahead at most and moving on slower than the character runs.
+class ThrownMoney : public ::testing::TestWithParam<float> {};  // the lane the character runs in
+
+TEST_P(ThrownMoney, LandsOnTheDeckWithinTheRunnersReach) {
+    RunnerWorld w;
+    w.Place({{"kind", "Ground"}, {"position", {0, 0, 0}}, {"length", 400}});
+    const float halfDeck = 0.5f * w.tuning.Object("GroundSpawner").Float("width");
+    const float reach = w.player->gameObject().GetComponent<pf::Collider>()->radius + w.tuning.Object("Money").Float("triggerRadius");
+    w.Phase(GamePhase::Game);
+    w.PutPlayer(pf::Vec3(GetParam(), 0.0f, 0.0f));
+    std::set<int> sideways;  // which of the four sideways throws (r of 3r) were seen
+    int caught = 0;
+    int landed = 0;
+    for (int t = 0; t < 16; ++t) {
+        w.Wait(0.25f);
+        w.pool->SpawnMoney(w.player->transform());
+        pf::GameObject& bill = *w.pool->moneyList.back();
+        auto* body = bill.GetComponent<pf::Rigidbody>();
+        auto* money = bill.GetComponent<Money>();
+        sideways.insert(static_cast<int>(std::lround(body->velocity().x * body->mass / 3.0f)));
+        while (!money->_onGround && money->collidersList.front()->enabled() && w.scene.time() < 60.0f) w.Frame();
+        if (!money->collidersList.front()->enabled()) {
+            ++caught;
+            continue;
+        }
+        ++landed;
+        SCOPED_TRACE("throw " + std::to_string(t));
+        const pf::Vec3 at = bill.transform().position();
+        const float runnerZ = w.player->transform().position().z;
+        EXPECT_LT(std::fabs(at.x), halfDeck) << "on the deck";
+        EXPECT_GT(at.y, 0.0f) << "on the deck";
+        EXPECT_GT(at.z, runnerZ - reach) << "not behind the character";
+        EXPECT_LT(at.z, runnerZ + 6.0f) << "not far ahead";
+        EXPECT_LT(body->velocity().z, w.player->speed) << "moving away slower than the character runs";
+    }
+    EXPECT_EQ(sideways.size(), 4u);
+    EXPECT_EQ(caught + landed, 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lanes, ThrownMoney, ::testing::Values(-1.5f, 0.0f, 1.5f));
 
 }  // namespace

@@ -63,4 +63,26 @@ TEST(MovingGate, KeepsMovingWhenTouchedByAnythingElse) {
     EXPECT_EQ(w.scene.log().Count("player"), 0);
 }
 
+// The character as the game builds it runs into a moving gate as a level builds it: the
+// character applies the gate and switches it off, and the gate still hears the touch, so it
+// stops where it was instead of sliding on unseen.
+TEST(MovingGate, StopsWhenTheRunningCharacterPassesThroughAndSwitchesItOff) {
+    RunnerWorld w;
+    // A slide narrow enough that the gate always covers the middle lane.
+    pf::GameObject& gate = w.Place({{"kind", "MovingGate"}, {"position", {0, 0, 12}}, {"type", 2}, {"value", 5},
+                                    {"minValue", -1}, {"maxValue", 1}, {"time", 1}});
+    auto* mover = gate.GetComponent<MovingGate>();
+    w.Phase(GamePhase::Game);
+    w.gun->SetGunValuesOnRunner();
+    w.PutPlayer(pf::Vec3(0.0f));
+    while (gate.activeSelf() && w.scene.time() < 5.0f) w.Frame();
+    ASSERT_FALSE(gate.activeSelf()) << "the character never reached the gate";
+    EXPECT_FLOAT_EQ(w.gun->currentFirePower, 5.0f + 5.0f);  // applied by the character
+    EXPECT_FALSE(mover->canMove);
+    EXPECT_EQ(w.scene.log().Count("player"), 1);
+    const float stopped = gate.transform().position().x;
+    w.Wait(2.5f);
+    EXPECT_FLOAT_EQ(gate.transform().position().x, stopped);
+}
+
 }  // namespace

@@ -297,7 +297,8 @@ TEST_F(FirstGameTest, TheCourseOfAFirstGame) {
     ASSERT_FALSE(held.empty());
     DragWorld(held, "Slot0");
     ASSERT_EQ(ActiveCases(), 1) << "the two cases merged";
-    ExpectShown({-1, -1, true, false}, "7. merged");
+    // With no lesson left to show, the dim panel goes too.
+    ExpectShown({}, "7. merged");
     EXPECT_TRUE(StoredProgress().isTutorialDone);
     EXPECT_TRUE(StoredProgress().mergeTutorialDone);
 
@@ -341,6 +342,64 @@ TEST_F(FirstGameTest, ALaunchBetweenBuyAndOpenCaseShowsNoOpenCaseTutorialButOpen
     EXPECT_TRUE(StoredProgress().openCaseTutorialDone);
     Wait(0.5f);
     ExpectShown({4, -1, true, false}, "equip");
+}
+
+
+// The merge lesson with two cases on the board, when the player opens one of them instead:
+// with one case left it cannot be done, so it steps aside and leaves Battle free; it comes
+// back when a purchase puts two cases on the board again, and merging them ends it.
+TEST_F(FirstGameTest, TheMergeLessonStepsAsideWhileFewerThanTwoCasesStand) {
+    PlayerProgress p = FirstRunProgress();
+    p.buyTutorialDone = p.openCaseTutorialDone = p.equipTutorialDone = p.battleTutorialDone = true;
+    p.gold = 1000;
+    StoreProgress(p);
+    Launch();
+    TapTitle();
+    ASSERT_EQ(phase(), GamePhase::Merge);
+    ExpectShown({}, "Merge");
+    Click("BuyCaseButton");
+    Click("BuyCaseButton");
+    ASSERT_EQ(ActiveCases(), 2);
+    ExpectShown({3, 3, true, true}, "merge lesson");
+    EXPECT_TRUE(BattleBlocksPresses());
+
+    // Holding one of the two on its way to the other is no reason to step aside.
+    const std::string opened = CaseIn("Slot1");
+    ASSERT_FALSE(opened.empty());
+    Press(ScreenPointOf(Object(opened).transform().position()));
+    Move(ScreenPointOf(Object("OpenPlatform").transform().position()));
+    ExpectShown({3, 3, true, true}, "one case held");
+    Release();
+    // Let go over the platform: it opens, one case is left on the board.
+    ExpectShown({}, "one case left");
+    EXPECT_FALSE(BattleBlocksPresses());
+    Wait(1.2f);
+    Click("EquipPartButton");
+    ASSERT_EQ(ActiveCases(), 1);
+    ExpectShown({}, "part fitted");
+    EXPECT_FALSE(BattleBlocksPresses());
+    Click("BattleButton");
+    ASSERT_EQ(phase(), GamePhase::Game) << "Battle is free while the lesson stands aside";
+    EXPECT_FALSE(StoredProgress().mergeTutorialDone);
+
+    Wait(10.0f);
+    ASSERT_EQ(phase(), GamePhase::End);
+    Click("NextLevelButton");
+    ASSERT_EQ(phase(), GamePhase::Merge);
+    ExpectShown({}, "next visit, one case");
+    EXPECT_FALSE(BattleBlocksPresses());
+
+    // Two cases again: the lesson is back and blocks Battle until the merge.
+    Click("BuyCaseButton");
+    ASSERT_EQ(ActiveCases(), 2);
+    ExpectShown({3, 3, true, true}, "two cases again");
+    EXPECT_TRUE(BattleBlocksPresses());
+    DragWorld(CaseIn("Slot1"), "Slot0");
+    ASSERT_EQ(ActiveCases(), 1) << "the two cases merged";
+    ExpectShown({}, "merged");
+    EXPECT_TRUE(StoredProgress().isTutorialDone);
+    Click("BattleButton");
+    EXPECT_EQ(phase(), GamePhase::Game);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "armory/GunManager.h"
 #include "armory/MergeManager.h"
 #include "flow/CurrencyManager.h"
 #include "flow/LevelManager.h"
+#include "gun/Gun.h"
 #include "screens/Ui_Merge.h"
 #include "GameSceneFixture.h"
 
@@ -144,6 +148,52 @@ TEST_F(Ui_MergeTest, TheNewItemPanelTakesTheBarsPlaceAndGivesItBackAsItWas) {
     EXPECT_FALSE(Active("NewItemPanel"));
     for (const char* shown : {"BuyCaseButton", "BuyGunButton", "BattleButton"}) EXPECT_TRUE(Visible(shown)) << shown;
     EXPECT_FALSE(ActiveSelf("InventoryButton")) << "closing the panel does not bring back a hidden Inventory button";
+}
+
+
+// The stats on the level card are those the next run starts with: checked against the
+// working stats the gun actually has once Battle is pressed, and refreshed as soon as a
+// part is won (before it is fitted) and when another gun is bought.
+TEST_F(Ui_MergeTest, TheLevelCardShowsTheStatsTheNextRunStartsWith) {
+    StoreProgress(Veteran(1000));
+    Launch();
+    EnterMerge();
+    ASSERT_TRUE(Visible("RunFireRateText"));
+    ASSERT_TRUE(Visible("RunFireRangeText"));
+    const std::string bareRate = Text("RunFireRateText"), bareRange = Text("RunFireRangeText");
+
+    Click("BuyCaseButton");
+    DragWorld("Case0", "OpenPlatform");
+    Wait(1.2f);
+    ASSERT_TRUE(Visible("NewItemPanel"));
+    EXPECT_EQ(Text("NewPartFireRateText"), "+2 FIRE RATE");
+    EXPECT_NE(Text("RunFireRateText"), bareRate) << "the new part's gains show at once";
+    EXPECT_NE(Text("RunFireRangeText"), bareRange);
+    Click("EquipPartButton");
+    const std::string rate = Text("RunFireRateText"), range = Text("RunFireRangeText");
+
+    Click("BattleButton");
+    ASSERT_EQ(phase(), GamePhase::Game);
+    const Gun& gun = *GunManager::I->currentGun;
+    const float speed = Ui_Merge::I->bulletSpeed;
+    ASSERT_GT(speed, 0.0f);
+    char perSecond[32];
+    std::snprintf(perSecond, sizeof perSecond, "%.1f/s", 1.0 / gun.currentFireRate);
+    EXPECT_EQ(rate, perSecond);
+    EXPECT_EQ(range, std::to_string(std::lround(gun.currentFireRange * speed)) + " m");
+
+    // Back in the armory a bought gun brings its own stats.
+    Wait(10.0f);
+    ASSERT_EQ(phase(), GamePhase::End);
+    Click("NextLevelButton");
+    ASSERT_EQ(phase(), GamePhase::Merge);
+    EXPECT_EQ(Text("RunFireRateText"), rate);
+    Click("BuyGunButton");
+    ASSERT_EQ(GunManager::I->gunIndex, 1);
+    const Gun& next = *GunManager::I->currentGun;
+    std::snprintf(perSecond, sizeof perSecond, "%.1f/s", 1.0 / next.fireRate);
+    EXPECT_EQ(Text("RunFireRateText"), perSecond);
+    EXPECT_EQ(Text("RunFireRangeText"), std::to_string(std::lround(next.fireRange * speed)) + " m");
 }
 
 }  // namespace
