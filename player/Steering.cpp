@@ -212,7 +212,8 @@ float Steering::Target(const PlayerController& player, pf::GameObject* levelCopy
     }
 
     float bestX = lastTarget_, bestScore = -1e30f;
-    for (float x = w_.laneMin; x <= w_.laneMax + 0.001f; x += w_.laneStep) {
+    const float track = PlayerController::kTrackHalfWidth;
+    for (float x = -track; x <= track + 0.001f; x += w_.laneStep) {
         float score = -w_.moveCost * std::fabs(x - me.x) + (std::fabs(x - lastTarget_) < w_.holdBand ? w_.holdBonus : 0.0f);
         for (const Weight& w : weights) {
             // What is to be won counts only in lanes the finger reaches before the object

@@ -52,10 +52,9 @@ struct SteeringWeights {
     float blastDepthMargin = 1.0f;  // metres along z beyond the blast radius a platform counts
     // Shots needed beyond the count's own (a margin for bullets that miss).
     float spareShots = 1.0f;
-    // The lanes tried, and what moving costs: a cost per metre, a bonus for holding the
-    // last target (within `holdBand`), so the runner does not wobble between equals.
-    float laneMin = -3.0f;
-    float laneMax = 3.0f;
+    // The lanes tried (every `laneStep` across the track), and what moving costs: a cost per
+    // metre, a bonus for holding the last target (within `holdBand`), so the runner does not
+    // wobble between equals.
     float laneStep = 0.25f;
     float moveCost = 0.15f;
     float holdBonus = 0.5f;

@@ -21,6 +21,7 @@ class Gun;
 
 class PlayerController : public pf::Component {
 public:
+    static constexpr float kTrackHalfWidth = 3.0f;  // the character's x stays within -3..3
     // How long isGate holds after an accepted gate: further gates are passed through.
     static constexpr float kGateLockSeconds = 1.5f;
 
