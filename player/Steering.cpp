@@ -1,6 +1,7 @@
 #include "player/Steering.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/GameHost.h"
@@ -128,24 +129,18 @@ float Steering::Target(const PlayerController& player, pf::GameObject* levelCopy
         // the hierarchy is being active oneself.
         if (!(t == &level.transform() ? rootActive : o.activeSelf()) || o.destroyed()) continue;
         for (pf::Transform* c : t->children()) stack_.push_back(c);
-        Gate* g = nullptr;
-        Money* m = nullptr;
-        Platform* pl = nullptr;
-        SafeObstacle* s = nullptr;
-        Barrel* b = nullptr;
-        EnemyController* e = nullptr;
+        // The first component of each kind on the object.
+        std::array<pf::Component*, kKinds> found{};
         for (const auto& comp : o.components()) {
-            pf::Component* c = comp.get();
-            switch (KindOf(typeid(*c))) {
-                case Kind::Gate: if (!g) g = static_cast<Gate*>(c); break;
-                case Kind::Money: if (!m) m = static_cast<Money*>(c); break;
-                case Kind::Platform: if (!pl) pl = static_cast<Platform*>(c); break;
-                case Kind::Safe: if (!s) s = static_cast<SafeObstacle*>(c); break;
-                case Kind::Barrel: if (!b) b = static_cast<Barrel*>(c); break;
-                case Kind::Enemy: if (!e) e = static_cast<EnemyController*>(c); break;
-                case Kind::Other: break;
-            }
+            pf::Component*& first = found[static_cast<std::size_t>(KindOf(typeid(*comp)))];
+            if (!first) first = comp.get();
         }
+        auto* g = static_cast<Gate*>(found[static_cast<std::size_t>(Kind::Gate)]);
+        auto* m = static_cast<Money*>(found[static_cast<std::size_t>(Kind::Money)]);
+        auto* pl = static_cast<Platform*>(found[static_cast<std::size_t>(Kind::Platform)]);
+        auto* s = static_cast<SafeObstacle*>(found[static_cast<std::size_t>(Kind::Safe)]);
+        auto* b = static_cast<Barrel*>(found[static_cast<std::size_t>(Kind::Barrel)]);
+        auto* e = static_cast<EnemyController*>(found[static_cast<std::size_t>(Kind::Enemy)]);
         const bool bonus = o.CompareTag("Bonus");
         if (!g && !m && !pl && !s && !b && !e && !bonus) continue;
         const pf::Vec3 pos = t->position();

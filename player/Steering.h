@@ -96,6 +96,7 @@ private:
     };
     // The steering's kinds of component, by exact class.
     enum class Kind { Other, Gate, Money, Platform, Safe, Barrel, Enemy };
+    static constexpr std::size_t kKinds = 7;
     Kind KindOf(const std::type_info& type);
 
     SteeringWeights w_;
