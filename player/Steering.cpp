@@ -132,8 +132,9 @@ float Steering::Target(const PlayerController& player, pf::GameObject* levelCopy
         // The first component of each kind on the object.
         std::array<pf::Component*, kKinds> found{};
         for (const auto& comp : o.components()) {
-            pf::Component*& first = found[static_cast<std::size_t>(KindOf(typeid(*comp)))];
-            if (!first) first = comp.get();
+            pf::Component& c = *comp;
+            pf::Component*& first = found[static_cast<std::size_t>(KindOf(typeid(c)))];
+            if (!first) first = &c;
         }
         auto* g = static_cast<Gate*>(found[static_cast<std::size_t>(Kind::Gate)]);
         auto* m = static_cast<Money*>(found[static_cast<std::size_t>(Kind::Money)]);
