@@ -781,11 +781,13 @@ struct PhysicsWorld::Impl {
             const std::uint64_t v = b.rb->transform().version();
             if (!all && b.reachVersion == v && !b.finishing) continue;
             b.reachVersion = v;
-            // A simulated body on its way (money thrown behind the runner, a bullet flying
-            // off) finishes it before it waits: whatever it would still meet (the ground it
-            // lands on) it meets as it would have. It is judged every step until it rests.
-            const bool out = !InReach(ToBt(b.rb->transform().position()), kBodyReachMargin);
-            const bool rests = b.parked || b.kinematic || !b.body->isActive();
+            // A simulated body on its way behind the focus (money thrown over the runner)
+            // finishes it before it waits: whatever it would still meet (the ground it lands
+            // on) it meets as it would have. It is judged every step until it rests. Ahead,
+            // bodies wait at once: nothing the focus has passed reaches them.
+            const btVector3 at = ToBt(b.rb->transform().position());
+            const bool out = !InReach(at, kBodyReachMargin);
+            const bool rests = b.parked || b.kinematic || !b.body->isActive() || (at - focus).dot(along) > 0.0f;
             Park(b, out && rests);
             b.finishing = out && !rests;
         }

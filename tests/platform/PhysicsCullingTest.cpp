@@ -96,10 +96,10 @@ TEST_F(CullingTest, OutOfReachABodyAtRestWaitsAsItWasAndGoesOnWhenTheReachComes)
     (void)floor;
 }
 
-// A body on its way finishes it: out of reach, it goes on until it comes to rest.
-TEST_F(CullingTest, AMovingBodyOutOfReachGoesOnUntilItRests) {
+// A body on its way behind the focus finishes it: out of reach, it goes on until it rests.
+TEST_F(CullingTest, AMovingBodyLeftBehindGoesOnUntilItRests) {
     Piece floor = Floor();
-    Piece ball = Make("Ball", Vec3(0.0f, 3.0f, 100.0f), ColliderShape::Sphere, false, true);
+    Piece ball = Make("Ball", Vec3(0.0f, 3.0f, -100.0f), ColliderShape::Sphere, false, true);
     physics().SetReach(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f), 10.0f, 50.0f);
     Steps(100);
     EXPECT_NEAR(ball.object->transform().position().y, 0.5f, 0.05f);  // it landed
