@@ -131,6 +131,7 @@ void GameApp::Advance(pf::InputState in, float dt) {
 }
 
 void GameApp::Pause() {
+    if (paused_) return;
     paused_ = true;
     audio_->SetPaused(true);
     if (pf::GameObject* card = scene_->Find("PauseCard")) card->SetActive(true);
@@ -183,12 +184,15 @@ void GameApp::RunInteractive() {
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        dt = std::clamp(dt, 0.0f, 0.1f);
-        Advance(input, dt);
-        window_->Render(*scene_);
+        PlayFrame(input, std::clamp(dt, 0.0f, 0.1f));
         input.pointerDown = false;
         input.pointerUp = false;
     }
+}
+
+void GameApp::PlayFrame(const pf::InputState& input, float dt, bool render) {
+    Advance(input, dt);
+    if (window_ && render) window_->Render(*scene_);
 }
 
 void GameApp::SaveNow() {

@@ -44,6 +44,10 @@ public:
 
     // Plays in the window at the display's pace until the player quits.
     void RunInteractive();
+    // One frame of that play: `input` as the window gave it, `dt` seconds of game time (the
+    // pause rule, the scene's frame, the sound), then drawn unless `render` is false. The
+    // browser's frame loops run this (app/WebMain.cpp).
+    void PlayFrame(const pf::InputState& input, float dt, bool render = true);
     // Saves the record if it changed since its last save (or that save failed) and waits
     // until it is written: the player quits, the run ends, the game goes to the back.
     void SaveNow();
@@ -59,10 +63,15 @@ public:
     bool paused() const { return paused_; }
     pf::Audio& audio() { return *audio_; }
 
-private:
-    // One frame of `dt`: the pause rule, the scene's frame, then the frame's sound.
+    // One frame of `dt` with this input, without drawing: the pause rule, the scene's frame,
+    // then the frame's sound. RunFrame and RunInteractive go through it; so must any other
+    // loop (the browser's), with `appVisible` false while the page is hidden.
     void Advance(pf::InputState in, float dt);
+    // Pauses now (the page was hidden: a browser runs no frame to see it by). Harmless when
+    // already paused.
     void Pause();
+
+private:
     void Resume();
     void WriteAudio(float dt);
 

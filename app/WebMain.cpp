@@ -104,44 +104,50 @@ void AfterFrame() {
     }
 }
 
-// One frame at the display's pace with the player's input.
+// One frame at the display's pace with the player's input (GameApp's pause rule holds: a
+// hidden page pauses the game, a tap resumes it).
 void InteractiveFrame() {
     if (game->driving) return;
     const double now = emscripten_get_now();
     const float dt = static_cast<float>(std::clamp((now - game->lastFrame) / 1000.0, 0.0, 0.1));
     game->lastFrame = now;
     game->window->PollEvents(game->input);
-    if (!game->input.appVisible) return;  // paused while the page is hidden
-    pf::Scene& scene = game->app->scene();
-    scene.SetInput(game->input);
-    scene.Frame(dt);
-    game->window->Render(scene);
+    game->app->PlayFrame(game->input, dt);
     AfterFrame();
 }
 
-// What the drivers run the game through: frames of 1/60 s, as on the desktop. With
-// `realTime` each frame waits for a display frame (the built-in player as a demo);
-// otherwise frames run as fast as they go and the page is shown about once per display
-// frame (scripts).
+// What the drivers run the game through: frames of 1/60 s, as on the desktop, drawn only as
+// often as the display shows them (drawing is what costs in the browser). With `realTime`
+// (the built-in player as a demo) game time keeps to the wall clock: a frame is shown and
+// waited for once the game has caught up, frames behind are run undrawn, five at most in a
+// row; a lag of over a second (a hidden page) is forgiven. Otherwise (scripts) frames run as
+// fast as they go and the page is shown about once per display frame.
 class WebHost final : public GameHost {
 public:
-    explicit WebHost(bool realTime) : realTime_(realTime) {}
+    explicit WebHost(bool realTime) : realTime_(realTime), start_(emscripten_get_now()) {}
 
     void RunFrame(const pf::InputState& input) override {
         pf::InputState ignored;  // the player's own input waits while a driver plays
         game->window->PollEvents(ignored);
-        pf::InputState in = input;
-        in.screenWidth = screenWidth();
-        in.screenHeight = screenHeight();
-        pf::Scene& scene = game->app->scene();
-        scene.SetInput(in);
-        scene.Frame(1.0f / 60.0f);
-        AfterFrame();
+        constexpr double kFrame = 1.0 / 60.0;
+        gameSeconds_ += kFrame;
         const double now = emscripten_get_now();
-        if (realTime_ || now - lastShown_ >= 15.0) {
-            game->window->Render(scene);
+        bool show;
+        if (realTime_) {
+            const double wall = (now - start_) / 1000.0;
+            if (wall - gameSeconds_ > 1.0) start_ = now - gameSeconds_ * 1000.0;
+            show = gameSeconds_ >= wall || unshown_ >= 5;
+        } else {
+            show = now - lastShown_ >= 15.0;
+        }
+        game->app->PlayFrame(input, static_cast<float>(kFrame), show);
+        AfterFrame();
+        if (show) {
+            unshown_ = 0;
             armory_wait_display_frame();
             lastShown_ = emscripten_get_now();
+        } else {
+            ++unshown_;
         }
     }
     pf::Scene& scene() override { return game->app->scene(); }
@@ -155,13 +161,26 @@ public:
 
 private:
     bool realTime_;
-    double lastShown_ = 0.0;
+    double start_;              // ms, when game time 0 was
+    double gameSeconds_ = 0.0;  // game time run by this driver
+    double lastShown_ = 0.0;    // ms
+    int unshown_ = 0;           // frames run since the last one shown
 };
 
 void OnVisibility(bool visible) {
     if (!visible) {
-        // The browser may end a hidden page without another word: keep the record now.
-        game->app->SaveNow();
+        // The browser may end a hidden page without another word and runs no more frames
+        // for it: one frame now, which sees the page hidden, pauses the game and saves the
+        // record (GameApp's pause rule), and the events go to storage with it.
+        if (game->driving) {
+            game->app->SaveNow();
+        } else {
+            pf::InputState hidden = game->input;
+            hidden.appVisible = false;
+            hidden.pointerDown = hidden.pointerUp = false;
+            hidden.keysDown.clear();
+            game->app->PlayFrame(hidden, 0.0f);
+        }
         EchoSdkEvents();
         pf::WebStorage::Persist();
         armory_page_event("hidden", "");
@@ -190,7 +209,7 @@ void Start(const std::string& storageError) {
     game->window->SetVisibilityListener(OnVisibility);
     game->options.dataDir = kSaveFolder;
     game->app = std::make_unique<GameApp>(game->options, game->content, game->log, std::move(window),
-                                          pf::WebStorage::FileOps());
+                                          pf::WebStorage::FileOps(), pf::WebStoreWriter::Make);
     game->lastFrame = emscripten_get_now();
     emscripten_set_main_loop(InteractiveFrame, 0, false);
 }
@@ -237,7 +256,6 @@ EMSCRIPTEN_KEEPALIVE const char* armory_run_script(const char* text) {
     const bool ok = RunScript(commands, host, error);
     game->driving = false;
     game->lastFrame = emscripten_get_now();
-    game->app->scene().SetInput(pf::InputState{});
     return Answer(ok ? std::string() : error);
 }
 

@@ -8,11 +8,13 @@
 find_file(ARMORY_FONT_FILE DejaVuSans-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
-# The web backends: the canvas and its input, IndexedDB, and the renderer shared with the
-# desktop.
+# The web backends: the canvas and its input, IndexedDB, sound and vibration, and the
+# renderer shared with the desktop.
 file(GLOB WEB_BACKEND_SOURCES CONFIGURE_DEPENDS platform/backends/Web*.cpp platform/backends/Gl*.cpp)
 add_library(armory_web_backends STATIC ${WEB_BACKEND_SOURCES})
 target_link_libraries(armory_web_backends PUBLIC armory_platform)
+# The program opens the sound and vibration devices (Web Audio, navigator.vibrate).
+target_compile_definitions(armory_app PUBLIC ARMORY_HAS_AUDIO_DEVICE=1)
 
 set(ARMORY_WEB_OUTPUT "${CMAKE_BINARY_DIR}/web" CACHE PATH "Where the page is written")
 set(ARMORY_WEB_DIR "${ARMORY_WEB_OUTPUT}")

@@ -57,9 +57,6 @@ constexpr float kTouchDistance = 0.0f;
 // Query world groups: every pair needs a trigger on one side.
 constexpr int kTriggerGroup = 1;
 constexpr int kSolidGroup = 2;
-// A body slower than this (m/s, rad/s) for Bullet's deactivation time (2 s) falls asleep.
-constexpr float kSleepLinear = 0.05f;
-constexpr float kSleepAngular = 0.05f;
 // Bodies are judged in or out of reach by their origin, with this much to spare (m).
 constexpr float kBodyReachMargin = 1.0f;
 // Everything is judged again when the reach has moved this far (m) since the last time

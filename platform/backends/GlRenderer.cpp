@@ -251,7 +251,9 @@ void main() {
         vec3 c = uColor.rgb;
         if (uLip > 0.0) c *= mix(1.0, 0.8, clamp(vPixel.y - (uRect.w - uLip) + 0.5, 0.0, 1.0));
         color = vec4(c * k, k);
-    } else {
+    }
+#if ICONS
+    else {
         // Icons fill the largest centred square, in units of its half side, y up.
         float side = max(min(halfSize.x, halfSize.y), 0.5);
         vec2 q = (vPixel - center) / side * vec2(1.0, -1.0) * 1.08;
@@ -278,14 +280,16 @@ void main() {
             }
         }
     }
+#endif
     fragColor = color * uColor.a;
 }
 )";
 
-GLuint Compile(GLenum type, const char* source, std::string* error) {
+// `defines` follow the version line: "#define NAME VALUE" lines that pick a variant.
+GLuint Compile(GLenum type, const char* source, const char* defines, std::string* error) {
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {kGlslPrefix, source};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {kGlslPrefix, defines, source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -299,10 +303,10 @@ GLuint Compile(GLenum type, const char* source, std::string* error) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, std::string* error) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+GLuint Link(const char* vs, const char* fs, std::string* error, const char* defines = "") {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, defines, error);
     if (!v) return 0;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, defines, error);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -497,7 +501,10 @@ bool HasArea(const Mat4& m) {
 // ---------------------------------------------------------------- renderer
 
 struct GlRenderer::Impl {
-    GLuint meshProgram = 0, skyProgram = 0, spriteProgram = 0, textProgram = 0, uiProgram = 0;
+    // The UI's rectangles and its icons are two variants of one shader (ICONS 0 and 1): a
+    // software rasteriser such as SwiftShader pays for every branch of a shader on every
+    // pixel, and the rectangles, most of the UI's area, have no use for the icons' shapes.
+    GLuint meshProgram = 0, skyProgram = 0, spriteProgram = 0, textProgram = 0, uiProgram = 0, iconProgram = 0;
     std::array<GpuMesh, kMeshKinds> meshes{};
     GLuint emptyVao = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
@@ -524,9 +531,9 @@ struct GlRenderer::Impl {
     struct {
         GLint transform, texture, fill, outline, opacity;
     } textU{};
-    struct {
+    struct UiUniforms {
         GLint transform, rect, radius, color, icon, lip;
-    } ui{};
+    } ui{}, iconU{};
 
     // Frame lists, kept to reuse their storage.
     std::vector<MeshDraw> opaque, translucent;
@@ -566,7 +573,7 @@ GlRenderer::Impl::~Impl() {
     glDeleteBuffers(1, &spriteVbo);
     glDeleteVertexArrays(1, &quadVao);
     glDeleteBuffers(1, &quadVbo);
-    for (GLuint p : {meshProgram, skyProgram, spriteProgram, textProgram, uiProgram}) glDeleteProgram(p);
+    for (GLuint p : {meshProgram, skyProgram, spriteProgram, textProgram, uiProgram, iconProgram}) glDeleteProgram(p);
 }
 
 bool GlRenderer::Impl::Init(const std::string& fontPath, int maxMultisamples, std::string* error) {
@@ -574,7 +581,8 @@ bool GlRenderer::Impl::Init(const std::string& fontPath, int maxMultisamples, st
     if (!(skyProgram = Link(kSkyVs, kSkyFs, error))) return false;
     if (!(spriteProgram = Link(kSpriteVs, kSpriteFs, error))) return false;
     if (!(textProgram = Link(kTextVs, kTextFs, error))) return false;
-    if (!(uiProgram = Link(kUiVs, kUiFs, error))) return false;
+    if (!(uiProgram = Link(kUiVs, kUiFs, error, "#define ICONS 0\n"))) return false;
+    if (!(iconProgram = Link(kUiVs, kUiFs, error, "#define ICONS 1\n"))) return false;
 
     auto loc = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
     mesh = {loc(meshProgram, "uModel"), loc(meshProgram, "uNormalMatrix"), loc(meshProgram, "uViewProj"),
@@ -586,8 +594,9 @@ bool GlRenderer::Impl::Init(const std::string& fontPath, int maxMultisamples, st
               loc(spriteProgram, "uFogRange")};
     textU = {loc(textProgram, "uTransform"), loc(textProgram, "uTexture"), loc(textProgram, "uFill"),
              loc(textProgram, "uOutline"), loc(textProgram, "uOpacity")};
-    ui = {loc(uiProgram, "uTransform"), loc(uiProgram, "uRect"), loc(uiProgram, "uRadius"),
-          loc(uiProgram, "uColor"), loc(uiProgram, "uIcon"), loc(uiProgram, "uLip")};
+    for (auto [program, u] : {std::pair{uiProgram, &ui}, std::pair{iconProgram, &iconU}})
+        *u = {loc(program, "uTransform"), loc(program, "uRect"), loc(program, "uRadius"),
+              loc(program, "uColor"), loc(program, "uIcon"), loc(program, "uLip")};
 
     for (int k = 0; k < kMeshKinds; ++k) {
         const Mesh kind = static_cast<Mesh>(k);
@@ -990,13 +999,14 @@ void GlRenderer::Impl::DrawUi(int w, int h) {
             case UiImage::Icon::VibrateOff: icon = 9; break;
         }
         float lip = (button && icon == 0) ? std::max(2.0f, size.y * 0.08f) : 0.0f;
-        glUseProgram(uiProgram);
-        glUniformMatrix4fv(ui.transform, 1, GL_FALSE, glm::value_ptr(ortho));
-        glUniform4f(ui.rect, r.min.x, r.min.y, r.max.x, r.max.y);
-        glUniform1f(ui.radius, radius);
-        glUniform4fv(ui.color, 1, glm::value_ptr(image.color));
-        glUniform1i(ui.icon, icon);
-        glUniform1f(ui.lip, lip);
+        const Impl::UiUniforms& u = icon == 0 ? ui : iconU;
+        glUseProgram(icon == 0 ? uiProgram : iconProgram);
+        glUniformMatrix4fv(u.transform, 1, GL_FALSE, glm::value_ptr(ortho));
+        glUniform4f(u.rect, r.min.x, r.min.y, r.max.x, r.max.y);
+        glUniform1f(u.radius, radius);
+        glUniform4fv(u.color, 1, glm::value_ptr(image.color));
+        glUniform1i(u.icon, icon);
+        glUniform1f(u.lip, lip);
         const float x0 = r.min.x - 1, y0 = r.min.y - 1, x1 = r.max.x + 1, y1 = r.max.y + 1;
         DrawQuad({x0, y0, 0, 0, 0, x1, y0, 0, 0, 0, x1, y1, 0, 0, 0, x0, y1, 0, 0, 0});
     };

@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <utility>
 
 namespace pf {
@@ -18,7 +19,7 @@ std::function<void(const std::string&)>& ReadyListener() {
 // (window.armory.saved()), answered whenever a copy finishes.
 EM_JS(void, armory_storage_mount, (const char* folder), {
     var path = UTF8ToString(folder);
-    Module.armoryStorage = {requested: 0, done: 0, busy: false, again: false, error: "", waiters: []};
+    Module.armoryStorage = {requested: 0, done: 0, failedUpTo: 0, busy: false, again: false, error: "", waiters: []};
     try {
         FS.mkdirTree(path);
         FS.mount(IDBFS, {}, path);
@@ -47,8 +48,8 @@ EM_JS(int, armory_storage_persist, (), {
         FS.syncfs(false, function(err) {
             s.busy = false;
             if (err) {
-                s.error = "storage: saving to IndexedDB failed: " + (err.message || err);
-                console.error(s.error);
+                s.error = "copying the saves to IndexedDB failed: " + (err.message || err);
+                s.failedUpTo = upTo;
             } else {
                 s.done = upTo;
                 s.error = "";
@@ -67,6 +68,14 @@ EM_JS(int, armory_storage_persist, (), {
 });
 
 EM_JS(int, armory_storage_persisted, (), { return Module.armoryStorage ? Module.armoryStorage.done : 0; });
+EM_JS(int, armory_storage_failed_up_to, (), { return Module.armoryStorage ? Module.armoryStorage.failedUpTo : 0; });
+EM_JS(char*, armory_storage_error, (), {
+    var text = Module.armoryStorage ? Module.armoryStorage.error : "";
+    var size = lengthBytesUTF8(text) + 1;
+    var out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
 
 }  // namespace
 
@@ -79,16 +88,53 @@ int WebStorage::Persist() { return armory_storage_persist(); }
 
 int WebStorage::persisted() { return armory_storage_persisted(); }
 
+WebStorage::CopyState WebStorage::State(int number) {
+    if (armory_storage_persisted() >= number) return CopyState::Done;
+    if (armory_storage_failed_up_to() >= number) return CopyState::Failed;
+    return CopyState::Pending;
+}
+
+std::string WebStorage::lastError() {
+    char* text = armory_storage_error();
+    std::string error = text ? text : "";
+    std::free(text);
+    return error;
+}
+
 StoreFileOps WebStorage::FileOps() {
     StoreFileOps ops = StoreFileOps::Posix();
-    // Emscripten's files live in memory: there is nothing to sync. What makes the write
-    // last is the copy to IndexedDB, started once the new file has its name.
+    // Emscripten's files live in memory: there is nothing to sync. What makes a save last
+    // is the copy to IndexedDB that the writer starts after the rename.
     ops.syncFile = [](const std::string&) { return true; };
-    ops.syncFolder = [](const std::string&) {
-        Persist();
-        return true;
-    };
+    ops.syncFolder = [](const std::string&) { return true; };
     return ops;
+}
+
+bool WebStoreWriter::Submit(std::uint64_t sequence, std::string bytes) {
+    StoreWriteResult result = write_(bytes);
+    result.sequence = sequence;
+    if (!result.ok) {
+        finished_.push_back(std::move(result));
+        return false;
+    }
+    copying_.push_back({WebStorage::Persist(), std::move(result)});
+    return false;
+}
+
+std::vector<StoreWriteResult> WebStoreWriter::TakeResults() {
+    while (!copying_.empty()) {
+        const WebStorage::CopyState state = WebStorage::State(copying_.front().number);
+        if (state == WebStorage::CopyState::Pending) break;
+        StoreWriteResult result = std::move(copying_.front().result);
+        copying_.pop_front();
+        if (state == WebStorage::CopyState::Failed) {
+            result.ok = false;
+            result.error = WebStorage::lastError();
+            result.reason = "the browser's storage refused it";
+        }
+        finished_.push_back(std::move(result));
+    }
+    return std::exchange(finished_, {});
 }
 
 }  // namespace pf

@@ -5,10 +5,11 @@
 //
 // One browser session goes through the steps in order, each a subtest: the page loads with
 // no console error, the title renders, a touch on the title enters the armory, a touch on
-// BUY CASE buys a case, a reload keeps it, the game starts offline from its cache, a hidden
-// page pauses and saves, a bad script line is
-// refused with its error, a level plays to its end through window.armory.run, the publisher
-// events are kept and shown, and a damaged stored record is set aside.
+// BUY CASE buys a case, a reload keeps it, the game starts offline from its cache and a new
+// build replaces that cache, a hidden page pauses and saves, a second page waits for the
+// first, a lost WebGL context restarts from the saves, a bad script line is refused with its
+// error, a level plays to its end through window.armory.run, the publisher events are kept
+// and shown, and a damaged stored record is set aside.
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
@@ -16,6 +17,7 @@ import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
 import net from "node:net";
+import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
@@ -138,18 +140,24 @@ const activeCases = (state) => state.board.filter((c) => c.active).length;
 test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
   if (!fs.existsSync(path.join(webDir, "index.html"))) throw new Error(`no web build in ${webDir}: run scripts/web`);
   fs.mkdirSync(shotDir, { recursive: true });
-  const server = await serve(webDir);
+  // A copy is served, so that a new build can be played by changing its files.
+  const served = fs.mkdtempSync(path.join(os.tmpdir(), "armory-web-"));
+  fs.cpSync(webDir, served, { recursive: true });
+  const server = await serve(served);
   const browser = await chromium.launch({ executablePath: chromiumPath, headless: true, args: chromiumArgs() });
   const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 2,
                                              hasTouch: true, isMobile: true });
-  const page = await context.newPage();
   const problems = [], lines = [];
-  page.on("console", (m) => {
-    if (m.type() === "error") problems.push(m.text());
-    else lines.push(m.text());
-  });
-  page.on("pageerror", (e) => problems.push(e.message));
-  page.on("requestfailed", (r) => problems.push(`${r.url()}: ${r.failure()?.errorText}`));
+  const watch = (p) => {
+    p.on("console", (m) => {
+      if (m.type() === "error") problems.push(m.text());
+      else lines.push(m.text());
+    });
+    p.on("pageerror", (e) => problems.push(e.message));
+    p.on("requestfailed", (r) => problems.push(`${r.url()}: ${r.failure()?.errorText}`));
+  };
+  let page = await context.newPage();
+  watch(page);
   const waitReady = () => page.waitForFunction(() => window.armory && window.armory.ready, null, { timeout: 60000 });
   const waitFor = (predicate, arg) => page.waitForFunction(predicate, arg, { timeout: 30000 });
   try {
@@ -197,6 +205,8 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       await waitFor(() => window.armory.dump().board.some((c) => c.active));
       await page.evaluate(() => window.armory.saved());
       bought = await dump(page);
+      assert.equal(bought.store.pending, 0, "the storage has every save");
+      assert.equal(bought.store.written, bought.store.saves);
       assert.equal(activeCases(bought), 1);
       assert.ok(bought.record.gold < before.record.gold, `gold ${before.record.gold} -> ${bought.record.gold}`);
     });
@@ -231,7 +241,22 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       }
     });
 
-    await t.test("a hidden page pauses the game and hands the record to storage", async () => {
+    await t.test("a new build replaces the cache of the old one", async () => {
+      const worker = path.join(served, "sw.js");
+      const next = "0123456789abcdef";
+      fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/var VERSION = "[0-9a-f]+"/, `var VERSION = "${next}"`));
+      await page.reload();
+      await waitReady();
+      let names = [];
+      for (let i = 0; i < 100 && !(names.length === 1 && names[0] === `armory-run-${next}`); ++i) {
+        await page.waitForTimeout(100);
+        names = await page.evaluate(() => caches.keys());
+      }
+      assert.deepEqual(names, [`armory-run-${next}`]);
+      assert.equal(activeCases(await dump(page)), 1, "the saves stay");
+    });
+
+    await t.test("a hidden page pauses the game and hands the record to storage; a tap resumes", async () => {
       // Headless Chromium keeps every page visible, so the page is told it is hidden the
       // way a browser tells it: document.hidden and a visibilitychange event.
       const setHidden = (hidden) => page.evaluate((h) => {
@@ -244,11 +269,52 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       await setHidden(true);
       assert.ok(await copies() > before, "hiding the page starts a copy to IndexedDB");
       await page.evaluate(() => window.armory.saved());
-      const frame = (await dump(page)).frame;
+      const hidden = await dump(page);
+      assert.equal(hidden.paused, true);
+      assert.equal(hidden.store.pending, 0, "every save is in storage");
       await page.waitForTimeout(500);
-      assert.equal((await dump(page)).frame, frame, "no frame runs while hidden");
+      assert.equal((await dump(page)).frame, hidden.frame, "no frame runs while hidden");
       await setHidden(false);
-      await page.waitForFunction((f) => window.armory.dump().frame > f, frame, { timeout: 5000 });
+      await page.waitForTimeout(300);
+      assert.equal((await dump(page)).frame, hidden.frame, "still paused until a tap");
+      await page.touchscreen.tap(195, 422);
+      await page.waitForFunction((f) => window.armory.dump().frame > f, hidden.frame, { timeout: 5000 });
+      assert.equal((await dump(page)).paused, false);
+    });
+
+    await t.test("a second page waits while the game is open in the first", async () => {
+      const second = await context.newPage();
+      try {
+        await second.goto(server.url);
+        await second.waitForTimeout(1500);
+        assert.equal(await second.evaluate(() => window.armory.ready), false);
+        assert.match(await second.textContent("#status"), /open in another tab/);
+        await page.close();
+        await second.waitForFunction(() => window.armory && window.armory.ready, null, { timeout: 60000 });
+        assert.equal(activeCases(await dump(second)), 1);
+      } finally {
+        if (!second.isClosed()) await second.close();
+      }
+      page = await context.newPage();
+      watch(page);
+      await page.goto(server.url);
+      await waitReady();
+    });
+
+    await t.test("a lost WebGL context starts the game again from its saves", async () => {
+      const before = await dump(page);
+      const reloaded = page.waitForEvent("load", { timeout: 30000 });
+      await page.evaluate(async () => {
+        const lose = document.getElementById("canvas").getContext("webgl2").getExtension("WEBGL_lose_context");
+        lose.loseContext();
+        await new Promise((r) => setTimeout(r, 200));
+        lose.restoreContext();
+      });
+      await reloaded;
+      await waitReady();
+      const after = await dump(page);
+      assert.deepEqual(after.record, before.record);
+      assert.deepEqual(problems, []);
     });
 
     await t.test("a bad script line is refused with its line and changes nothing", async () => {
@@ -294,5 +360,6 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
   } finally {
     await browser.close();
     server.child.kill();
+    fs.rmSync(served, { recursive: true, force: true });
   }
 });
