@@ -88,6 +88,12 @@ json Lengthened(const json& level, int times) {
             if (once && copy != times - 1) continue;
             if (kind == "Ground") {
                 o["length"] = o.value("length", length) + length * (times - 1);
+                if (o.contains("gaps")) {  // the gaps under the bridges, for every stretch
+                    json gaps = json::array();
+                    for (int c = 0; c < times; ++c)
+                        for (const auto& g : o["gaps"]) gaps.push_back(g.get<double>() + length * c);
+                    o["gaps"] = gaps;
+                }
                 objects.push_back(o);
                 continue;
             }
@@ -261,7 +267,9 @@ std::string CheckHeap(const std::string& contentDir) {
 int main(int argc, char** argv) {
     std::string contentDir = DefaultContentDir();
     std::vector<int> scales{1, 2, 4, 8};
-    int heap = static_cast<int>(kMaxLevelObjects) - 2;  // the most the checker accepts, with track and end
+    // The most objects the checker accepts in one spot: within its object and its collider
+    // limits, with the track's pieces and the end.
+    int heap = static_cast<int>(std::min(kMaxLevelObjects, kMaxLevelColliders)) - 20;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--content" && i + 1 < argc) {
@@ -371,7 +379,7 @@ int main(int argc, char** argv) {
         // so a heap of them grows with the square of its size: a fifth as many (about as
         // many active colliders as the checker lets a level have).
         for (const std::string kind : {"Money", "Enemy", "Gate", "Barrel", "Safe", "Platform"}) {
-            const int count = kind == "Platform" ? std::max(1, heap / 5) : heap;
+            const int count = kind == "Platform" ? std::max(1, heap / 5) : heap;  // 4 colliders each
             const std::string dir = MakeContent(tmp, "heap-" + kind, Heap(kind, count), content.tuningFile);
             std::string text;
             long rss = 0;
