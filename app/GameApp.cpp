@@ -131,6 +131,7 @@ void GameApp::Advance(pf::InputState in, float dt) {
 }
 
 void GameApp::Pause() {
+    if (paused_) return;
     paused_ = true;
     audio_->SetPaused(true);
     if (pf::GameObject* card = scene_->Find("PauseCard")) card->SetActive(true);

@@ -63,10 +63,15 @@ public:
     bool paused() const { return paused_; }
     pf::Audio& audio() { return *audio_; }
 
-private:
-    // One frame of `dt`: the pause rule, the scene's frame, then the frame's sound.
+    // One frame of `dt` with this input, without drawing: the pause rule, the scene's frame,
+    // then the frame's sound. RunFrame and RunInteractive go through it; so must any other
+    // loop (the browser's), with `appVisible` false while the page is hidden.
     void Advance(pf::InputState in, float dt);
+    // Pauses now (the page was hidden: a browser runs no frame to see it by). Harmless when
+    // already paused.
     void Pause();
+
+private:
     void Resume();
     void WriteAudio(float dt);
 

@@ -103,7 +103,9 @@ nlohmann::json DataReader::ParseText(const std::string& text, const std::string&
     };
     try {
         return nlohmann::json::parse(text, check);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // A syntax error, or a number too large for a double (1e400), which the reader
+        // reports as out of range rather than as a parse error.
         throw DataError(name + ": not valid JSON (" + pf::Printable(e.what(), 200) + ")");
     }
 }

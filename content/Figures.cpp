@@ -353,9 +353,16 @@ BuiltFigure BuildFigure(pf::Scene& scene, pf::GameObject& root, pf::Animator& an
         const Vec3 target = toFigure * *holdPoint - Vec3(0.0f, b.hipHeight * h, 0.0f);
         const Vec3 right = target + hands.Vec3("right"), left = target + hands.Vec3("left");
         const float reachUpper = b.upperArm * h, reachLower = (b.lowerArm + 0.4f * b.handSize) * h;
+        const Vec3 rightShoulder(0.5f * b.shoulderWidth * h, shoulderY, 0.0f), leftShoulder(-rightShoulder.x, shoulderY, 0.0f);
+        // A grip out of the arm's reach would leave the hand in the air beside the gun.
+        constexpr float kSlack = 0.03f;
+        if (glm::length(right - rightShoulder) > reachUpper + reachLower + kSlack)
+            hands.Fail("right", "the right hand cannot reach it from the shoulder (the gun holder is too far)");
+        if (glm::length(left - leftShoulder) > reachUpper + reachLower + kSlack)
+            hands.Fail("left", "the left hand cannot reach it from the shoulder (the gun holder is too far)");
         hold.holds = true;
-        hold.right = ReachFor(Vec3(0.5f * b.shoulderWidth * h, shoulderY, 0.0f), right, reachUpper, reachLower, 1.0f);
-        hold.left = ReachFor(Vec3(-0.5f * b.shoulderWidth * h, shoulderY, 0.0f), left, reachUpper, reachLower, -1.0f);
+        hold.right = ReachFor(rightShoulder, right, reachUpper, reachLower, 1.0f);
+        hold.left = ReachFor(leftShoulder, left, reachUpper, reachLower, -1.0f);
     }
 
     auto& skeleton = root.AddComponent<pf::Skeleton>();

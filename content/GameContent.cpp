@@ -111,6 +111,7 @@ GameContent GameContentFromTexts(const DataText& tuning, const std::vector<DataT
         t.id = fs::path(level.file).stem().string();
         t.json = DataReader::ParseText(level.text, level.file);
         CheckLevel(t, content.kinds);
+        CheckRoadGaps(DataReader(t.json, t.file), root);
         content.levels.push_back(std::move(t));
     }
     return content;

@@ -31,12 +31,13 @@ std::string DefaultContentDir();
 
 // The most a level may hold: objects in its file, and colliders taking part at once in a
 // fresh copy (enabled, on active objects; a platform brings one per money bill resting on
-// it, a ground one per deck piece). Colliders placed close together become physics pairs,
-// so the cost of building a level grows with the square of a crowd: at these limits, with
-// every object at one spot, the check builds the level in about 0.3 s and 150 MiB (the
-// shipped levels hold at most 63 objects and 229 such colliders).
-constexpr std::size_t kMaxLevelObjects = 500;
-constexpr std::size_t kMaxLevelColliders = 500;
+// it, a ground one per deck piece). Colliders placed close together that can touch become
+// physics pairs, so the cost of building a level grows with the square of such a crowd:
+// at these limits, with every object at one spot, the check builds the costliest level
+// (76 platforms of 12 bills, 1997 colliders) in about 0.5 s and 145 MiB. The shipped
+// levels hold at most 63 objects and 229 such colliders.
+constexpr std::size_t kMaxLevelObjects = 2000;
+constexpr std::size_t kMaxLevelColliders = 2000;
 
 // The tuning file version this game reads.
 constexpr int kTuningFileVersion = 1;

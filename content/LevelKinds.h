@@ -8,6 +8,16 @@
 // lets other objects refer to it (a bridge lists its enemies by name). Kinds are checked
 // when the files are loaded, before the game starts, and built each time the level
 // template is copied.
+//
+// The road and its gaps: a "Ground" lays road from its position along +z for "length", and
+// its optional "gaps" give the z of the middle of each gap in it, a stretch as long as a
+// bridge's deck (tuning BridgeObstacle.length) with a pit under it instead of road. Every
+// gap is spanned by one "Bridge" standing at its middle (same x as its Ground, z the gap's),
+// every Bridge spans a gap, and the enemies a bridge lists stand on its deck, over the gap,
+// so that they fall into the pit when it opens (CheckRoadGaps):
+//   { "kind": "Ground", "position": [0, 0, 0], "length": 300, "gaps": [56] },
+//   { "kind": "Bridge", "name": "Bridge1", "position": [0, 0, 56], "count": 6, "enemies": ["Sentry1"] },
+//   { "kind": "Enemy", "name": "Sentry1", "position": [-1.6, 0.1, 56] }
 
 #include <functional>
 #include <map>
@@ -43,3 +53,8 @@ using LevelKindTable = std::map<std::string, LevelKind>;
 void AddRunnerKinds(LevelKindTable& table);
 // Barrel, Bridge, Platform, Safe (content/ObstacleObjects.cpp).
 void AddObstacleKinds(LevelKindTable& table);
+
+// The checks of a whole level file that no single object can make: every gap in a road is
+// spanned by exactly one Bridge, every Bridge spans a gap, and a bridge's enemies stand over
+// its gap (the bridge's size from `tuning`). Throws DataError naming the object and field.
+void CheckRoadGaps(const DataReader& level, const DataReader& tuning);

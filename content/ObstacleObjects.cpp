@@ -4,9 +4,11 @@
 // the level object.
 //
 // Every obstacle's colliders are triggers on its root object, where its component is, so
-// that bullets, the runner and a barrel's blast reach the component. The one solid collider
-// is the platform's top, on a child of its own: money rests on it, and being untagged and
-// without components it adds no second contact with the platform.
+// that bullets, the runner and a barrel's blast reach the component. The solid colliders sit
+// on children, where no contact reaches the obstacle's component a second time: the
+// platform's top (money rests on it), the bridge's two deck halves (tagged "Ground", money
+// lands on them) and the tipped safe's body (switched on once it lies tipped over, with the
+// Barrier that keeps the runner out of it).
 //
 // Meshes are unit primitives scaled to size (a cylinder or hexagonal prism of scale s is s
 // across and s tall; the prism has corners on +x and -x and flat faces towards the runner).
@@ -29,6 +31,7 @@
 #include "gun/SafeObstacle.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "runner/Barrier.h"
 #include "runner/EnemyController.h"
 
 namespace {
@@ -159,6 +162,11 @@ pf::Transform& BuildDeckHalf(pf::Scene& scene, pf::Transform& root, const char* 
 
     auto& half = Child(scene, name, &root, hinge);
     half.transform().SetLocalEulerAngles(Vec3(0.0f, yaw, 0.0f));
+    // Solid, so money thrown onto the closed bridge lies on it (and drops when it opens).
+    half.SetTag("Ground");
+    auto& deck = half.AddComponent<pf::Collider>();
+    deck.size = Vec3(width, thickness, length);
+    deck.center = Vec3(0.0f, -thickness * 0.5f, length * 0.5f);
     const float pitch = length / static_cast<float>(planks);
     for (int i = 0; i < planks; ++i)
         AddMesh(half, pf::Mesh::Box, Vec3(width - 2.0f * beam, thickness, std::max(0.01f, pitch - gap)), tones[i % 2],
@@ -177,7 +185,8 @@ pf::GameObject& BuildBridge(const DataReader& object, LevelBuildContext& ctx) {
     const float length = t.Float("length", 0.5f, 50.0f);
     const float top = t.Float("deckTop", 0.0f, 5.0f);
 
-    // The root is the middle of the deck; the halves are hinged at its near and far ends
+    // The root is the middle of the deck, over the middle of the gap in the road it spans
+    // (CheckRoadGaps); the halves are hinged at its near and far ends, the edges of the gap,
     // and meet in the middle, under the enemies.
     pf::GameObject& root = Placed(object, ctx, "Bridge");
     root.SetTag("Obstacle");
@@ -336,6 +345,13 @@ pf::GameObject& BuildSafe(const DataReader& object, LevelBuildContext& ctx) {
 
     auto& body = Child(scene, "Body", &root.transform(), Vec3(0.0f, size.y * 0.5f, -size.z * 0.5f));
     AddMesh(body, pf::Mesh::Box, size, pf::MakeMaterial(t.Color("bodyColor"), "Safe"));
+    // Solid once the safe lies tipped over: the runner steps round it.
+    auto& solid = body.AddComponent<pf::Collider>();
+    solid.size = size;
+    solid.SetEnabled(false);
+    auto& barrier = body.AddComponent<Barrier>();
+    barrier.solid = &solid;
+    barrier.lead = t.Float("stepRoundDistance", 0.0f, 50.0f);
     // Feet under the corners.
     auto feet = pf::MakeMaterial(t.Color("trimColor"));
     for (float x : {-1.0f, 1.0f})
@@ -388,6 +404,7 @@ pf::GameObject& BuildSafe(const DataReader& object, LevelBuildContext& ctx) {
     safe.hitEffectParticle = &AddBurst(fx, t.Object("hit"));
     safe.caseMoneyList = money;
     safe.gate = &door;
+    safe.tippedSolid = &solid;
     return root;
 }
 
@@ -397,6 +414,54 @@ void CheckMoneyObstacle(const DataReader& object) {
 }
 
 }  // namespace
+
+void CheckRoadGaps(const DataReader& level, const DataReader& tuning) {
+    const DataReader look = tuning.Object("BridgeObstacle");
+    const float halfLength = 0.5f * look.Float("length", 0.5f, 50.0f);
+    const float halfWidth = 0.5f * look.Float("width", 0.5f, 50.0f);
+    constexpr float kSlack = 0.01f;  // how far a bridge may stand off the middle of its gap
+
+    // Each object named as CheckLevel names it: its kind, and its name when it has one.
+    std::vector<DataReader> objects;
+    for (const DataReader& o : level.Objects("objects")) {
+        const std::string kind = o.String("kind");
+        objects.emplace_back(o.json(), o.where() + " (" + kind + (o.Has("name") ? " '" + o.String("name") + "'" : "") + ")");
+    }
+    struct Gap {
+        const DataReader* ground;
+        float x, z;
+        int bridges;
+    };
+    std::vector<Gap> gaps;
+    std::map<std::string, Vec3> enemies;
+    for (const DataReader& o : objects) {
+        const std::string kind = o.String("kind");
+        if (kind == "Ground" && o.Has("gaps"))
+            for (float z : o.Floats("gaps")) gaps.push_back({&o, o.Vec3("position").x, z, 0});
+        if (kind == "Enemy" && o.Has("name")) enemies[o.String("name")] = o.Vec3("position");
+    }
+    for (const DataReader& o : objects) {
+        if (o.String("kind") != "Bridge") continue;
+        const Vec3 at = o.Vec3("position");
+        auto gap = std::find_if(gaps.begin(), gaps.end(), [&](const Gap& g) {
+            return std::fabs(g.x - at.x) <= kSlack && std::fabs(g.z - at.z) <= kSlack;
+        });
+        if (gap == gaps.end())
+            o.Fail("position", "a bridge spans a gap in the road, and no Ground lists a gap at z " + Number(at.z) +
+                                   " under x " + Number(at.x) + " (a Ground's \"gaps\" give the middle of each)");
+        if (++gap->bridges > 1) o.Fail("position", "another bridge already spans the gap at z " + Number(at.z));
+        if (!o.Has("enemies")) continue;
+        for (const std::string& name : o.Strings("enemies")) {
+            auto e = enemies.find(name);
+            if (e == enemies.end()) continue;  // not an enemy: refused when the level is built
+            if (std::fabs(e->second.z - at.z) >= halfLength || std::fabs(e->second.x - at.x) >= halfWidth)
+                o.Fail("enemies", "'" + name + "' does not stand on the deck, over the gap, so it would not fall into it");
+        }
+    }
+    for (const Gap& g : gaps)
+        if (g.bridges == 0)
+            g.ground->Fail("gaps", "no Bridge spans the gap at z " + Number(g.z) + ", so the runner would cross it on air");
+}
 
 void AddObstacleKinds(LevelKindTable& table) {
     table["Barrel"] = {[](const DataReader& o, const std::vector<std::string>&) { CountOf(o); },

@@ -7,9 +7,11 @@
 // s on each axis; the unit capsule is 1 across and 2 tall. The characters are figures of
 // content/Figures.cpp.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "armory/GunManager.h"
@@ -129,25 +131,30 @@ Money& BuildMoney(pf::Scene& scene, pf::GameObject& root, const MoneyLook& look,
 // ---------------------------------------------------------------------------- ground
 
 struct GroundLook {
-    float pieceLength, width, thickness, edgeWidth;
-    pf::Color toneA, toneB, edge;
+    float pieceLength, width, thickness, edgeWidth, pitDepth;
+    pf::Color toneA, toneB, edge, earth;
 
     static GroundLook Read(const DataReader& tuning) {
         DataReader t = tuning.Object("GroundSpawner");
-        return {t.Float("pieceLength", 0.5f, 1000.0f), t.Float("width", 1.0f, 100.0f),
-                t.Float("thickness", 0.05f, 10.0f),    t.Float("edgeWidth", 0.0f, 10.0f),
-                t.Color("toneA"),                      t.Color("toneB"),
-                t.Color("edgeColor")};
+        GroundLook g{t.Float("pieceLength", 0.5f, 1000.0f), t.Float("width", 1.0f, 100.0f),
+                     t.Float("thickness", 0.05f, 10.0f),    t.Float("edgeWidth", 0.0f, 10.0f),
+                     t.Float("pitDepth", 0.1f, 100.0f),     t.Color("toneA"),
+                     t.Color("toneB"),                      t.Color("edgeColor"),
+                     t.Color("earthColor")};
+        if (g.pitDepth <= g.thickness) t.Fail("pitDepth", "must reach below the deck's thickness");
+        return g;
     }
 };
 
-// One deck piece centred on its origin along z, top face at y = 0, with lighter edges.
-pf::GameObject& BuildGroundPiece(pf::Scene& scene, pf::Transform* parent, const GroundLook& look, bool secondTone) {
+// One deck piece `length` long, centred on its origin along z, top face at y = 0, with
+// lighter edges.
+pf::GameObject& BuildGroundPiece(pf::Scene& scene, pf::Transform* parent, const GroundLook& look, bool secondTone,
+                                 float length) {
     auto& piece = Child(scene, "GroundPiece", parent);
     piece.SetTag("Ground");
     auto& c = piece.AddComponent<pf::Collider>();
     c.shape = pf::ColliderShape::Box;
-    c.size = Vec3(look.width, look.thickness, look.pieceLength);
+    c.size = Vec3(look.width, look.thickness, length);
     c.center = Vec3(0.0f, -look.thickness * 0.5f, 0.0f);
     AddMesh(piece, pf::Mesh::Box, c.size, pf::MakeMaterial(secondTone ? look.toneB : look.toneA), c.center);
     if (look.edgeWidth > 0.0f) {
@@ -156,10 +163,25 @@ pf::GameObject& BuildGroundPiece(pf::Scene& scene, pf::Transform* parent, const 
             auto& strip = Child(scene, "Edge", &piece.transform(),
                                 Vec3(side * (look.width - look.edgeWidth) * 0.5f, 0.005f, 0.0f));
             strip.SetTag("Ground");
-            AddMesh(strip, pf::Mesh::Box, Vec3(look.edgeWidth, 0.02f, look.pieceLength), edge);
+            AddMesh(strip, pf::Mesh::Box, Vec3(look.edgeWidth, 0.02f, length), edge);
         }
     }
     return piece;
+}
+pf::GameObject& BuildGroundPiece(pf::Scene& scene, pf::Transform* parent, const GroundLook& look, bool secondTone) {
+    return BuildGroundPiece(scene, parent, look, secondTone, look.pieceLength);
+}
+
+// The road stands on an embankment that fills the trench under it (see BuildGround) from
+// the deck down to the trench floor; where the road stops, at a gap or at its end, the
+// embankment's face is the wall of the pit. Added to `go`, from `from` to `to` along its z.
+void AddEmbankment(pf::GameObject& go, const GroundLook& look, pf::MaterialPtr earth, float from, float to) {
+    const float depth = look.pitDepth - look.thickness;
+    auto& c = go.AddComponent<pf::Collider>();
+    c.shape = pf::ColliderShape::Box;
+    c.size = Vec3(look.width, depth, to - from);
+    c.center = Vec3(0.0f, -look.thickness - depth * 0.5f, (from + to) * 0.5f);
+    AddMesh(go, pf::Mesh::Box, c.size, std::move(earth), c.center);
 }
 
 // ---------------------------------------------------------------------------- gates
@@ -343,6 +365,11 @@ void BuildCameraRig(GameRefs& refs) {
     refs.camera = &camera;
 }
 
+// The land around the track: green ground level with the deck's underside, cut along the
+// track by a trench as wide as the deck and pitDepth deep. The road of each level (and the
+// deck behind the start) stands in the trench on its embankment, so a gap left in a road
+// is a real pit: what drops into it, as enemies do from an opening bridge, lands on the
+// trench floor, pitDepth below the deck.
 void BuildGround(GameRefs& refs) {
     pf::Scene& scene = *refs.scene;
     DataReader t = refs.tuning->Object("GroundSpawner");
@@ -352,14 +379,30 @@ void BuildGround(GameRefs& refs) {
     root.SetTag("Ground");
     refs.groundRoot = &root.transform();
 
-    // A wide plane under everything, so the world does not end at the deck's edges.
     const float size = t.Float("backdropSize", 10.0f, 5000.0f);
     const float depth = t.Float("backdropDepth", 0.01f, 100.0f);
-    auto& backdrop = Child(scene, "Backdrop", &root.transform(), Vec3(0.0f, -look.thickness - depth * 0.5f, 0.0f));
-    backdrop.SetTag("Ground");
-    auto& bc = backdrop.AddComponent<pf::Collider>();
-    bc.size = Vec3(size, depth, size);
-    AddMesh(backdrop, pf::Mesh::Box, bc.size, pf::MakeMaterial(t.Color("backdropColor")));
+    if (size <= look.width) t.Fail("backdropSize", "must be wider than the track");
+    auto grass = pf::MakeMaterial(t.Color("backdropColor"));
+    auto earth = pf::MakeMaterial(look.earth);
+    // Either side of the trench: a grass layer over earth, down to the trench floor.
+    const float sideWidth = (size - look.width) * 0.5f;
+    for (float side : {-1.0f, 1.0f}) {
+        auto& land = Child(scene, side < 0.0f ? "BackdropLeft" : "BackdropRight", &root.transform(),
+                           Vec3(side * (look.width + sideWidth) * 0.5f, -look.thickness, 0.0f));
+        land.SetTag("Ground");
+        auto& c = land.AddComponent<pf::Collider>();
+        c.size = Vec3(sideWidth, look.pitDepth - look.thickness + depth, size);
+        c.center = Vec3(0.0f, -c.size.y * 0.5f, 0.0f);
+        AddMesh(land, pf::Mesh::Box, Vec3(sideWidth, depth, size), grass, Vec3(0.0f, -depth * 0.5f, 0.0f));
+        AddMesh(land, pf::Mesh::Box, Vec3(sideWidth, c.size.y - depth, size), earth,
+                Vec3(0.0f, -depth - (c.size.y - depth) * 0.5f, 0.0f));
+    }
+    auto& floor = Child(scene, "TrenchFloor", &root.transform(), Vec3(0.0f, -look.pitDepth, 0.0f));
+    floor.SetTag("Ground");
+    auto& fc = floor.AddComponent<pf::Collider>();
+    fc.size = Vec3(look.width, depth, size);
+    fc.center = Vec3(0.0f, -depth * 0.5f, 0.0f);
+    AddMesh(floor, pf::Mesh::Box, fc.size, pf::MakeMaterial(t.Color("pitFloorColor")), fc.center);
 
     // The deck behind the start line, where the character stands between runs.
     const int pieces = t.Int("startDeckPieces", 0, 100);
@@ -367,6 +410,7 @@ void BuildGround(GameRefs& refs) {
         auto& piece = BuildGroundPiece(scene, &root.transform(), look, i % 2 == 1);
         piece.transform().SetLocalPosition(Vec3(0.0f, 0.0f, -look.pieceLength * (static_cast<float>(i) + 0.5f)));
     }
+    if (pieces > 0) AddEmbankment(root, look, earth, -look.pieceLength * static_cast<float>(pieces), 0.0f);
 
     auto& spawnerObj = scene.CreateObject("GroundSpawner");
     auto& spawner = spawnerObj.AddComponent<GroundSpawner>();
@@ -540,19 +584,62 @@ void AddRunnerKinds(LevelKindTable& table) {
                           return root;
                       }};
 
-    // A straight deck from the position along +z, `length` long, in pieces of alternating
-    // tones.
+    // A straight road from the position along +z, `length` long (in whole pieces of
+    // alternating tones), on its embankment. "gaps" lists the level z of the middle of each
+    // gap in it: a stretch as long as a bridge's deck (tuning BridgeObstacle.length) where
+    // no road is laid, a pit down to the trench floor that a Bridge must span
+    // (CheckRoadGaps).
     table["Ground"] = {
-        [](const DataReader& o, const std::vector<std::string>&) { o.Float("length", 1.0f, 10000.0f); },
+        [](const DataReader& o, const std::vector<std::string>&) {
+            o.Float("length", 1.0f, 10000.0f);
+            if (!o.Has("gaps")) return;
+            const std::vector<float> gaps = o.Floats("gaps");
+            for (std::size_t i = 1; i < gaps.size(); ++i)
+                if (!(gaps[i] > gaps[i - 1])) o.Fail("gaps", "must be listed from the start of the road on, each once");
+        },
         [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
             const GroundLook look = GroundLook::Read(ctx.tuning);
             pf::GameObject& root = Placed(o, ctx, "Ground");
             root.SetTag("Ground");
             const int pieces = static_cast<int>(std::ceil(o.Float("length") / look.pieceLength));
-            for (int i = 0; i < pieces; ++i) {
-                auto& piece = BuildGroundPiece(ctx.scene, &root.transform(), look, i % 2 == 1);
-                piece.transform().SetLocalPosition(Vec3(0.0f, 0.0f, look.pieceLength * (static_cast<float>(i) + 0.5f)));
+            const float end = look.pieceLength * static_cast<float>(pieces);
+            // The gaps, along the road from its start.
+            const float gapLength = ctx.tuning.Object("BridgeObstacle").Float("length", 0.5f, 50.0f);
+            std::vector<std::pair<float, float>> gaps;
+            for (float middle : o.Has("gaps") ? o.Floats("gaps") : std::vector<float>{}) {
+                const float from = middle - root.transform().localPosition().z - gapLength * 0.5f;
+                if (from < 0.0f || from + gapLength > end)
+                    o.Fail("gaps", "a gap at z " + std::to_string(middle) + " does not lie within the road");
+                if (!gaps.empty() && from < gaps.back().second)
+                    o.Fail("gaps", "the gap at z " + std::to_string(middle) + " overlaps the one before");
+                gaps.emplace_back(from, from + gapLength);
             }
+            // The deck, piece by piece, without what lies in a gap.
+            for (int i = 0; i < pieces; ++i) {
+                std::vector<std::pair<float, float>> parts{{look.pieceLength * static_cast<float>(i),
+                                                            look.pieceLength * static_cast<float>(i + 1)}};
+                for (const auto& [from, to] : gaps) {
+                    std::vector<std::pair<float, float>> kept;
+                    for (const auto& [a, b] : parts) {
+                        if (from > a) kept.emplace_back(a, std::min(b, from));
+                        if (to < b) kept.emplace_back(std::max(a, to), b);
+                    }
+                    parts = std::move(kept);
+                }
+                for (const auto& [a, b] : parts) {
+                    if (b - a < 1e-3f) continue;
+                    auto& piece = BuildGroundPiece(ctx.scene, &root.transform(), look, i % 2 == 1, b - a);
+                    piece.transform().SetLocalPosition(Vec3(0.0f, 0.0f, (a + b) * 0.5f));
+                }
+            }
+            // The embankment under each stretch of road between the gaps.
+            auto earth = pf::MakeMaterial(look.earth);
+            float from = 0.0f;
+            for (const auto& gap : gaps) {
+                if (gap.first > from) AddEmbankment(root, look, earth, from, gap.first);
+                from = gap.second;
+            }
+            if (end > from) AddEmbankment(root, look, earth, from, end);
             return root;
         }};
 

@@ -93,5 +93,7 @@ void Settings::Save() {
     pf::KeyValueStore* store = scene().store();
     if (!store) return;
     store->Set(kStoreKey, ToJson(muted, haptics));
-    store->Flush();
+    // Handed to the store's writer: the frame does not wait for the disk (a pause or the
+    // end of the program waits for it).
+    store->Save();
 }

@@ -58,5 +58,9 @@ void SafeObstacle::DestroyCase() {
     pf::tween::RotateLocal(gate->transform(), pf::Vec3(0.0f, 160.0f, 0.0f), 0.5f, pf::RotateMode::FullTurn)
         .SetRelative()
         .SetEase(pf::Ease::OutBounce);
-    pf::tween::Rotate(transform(), pf::Vec3(90.0f, 0.0f, 0.0f), 0.5f);
+    // Once it lies on its back it is solid: switched on only then, so the money it has just
+    // let out is not inside it.
+    pf::tween::Rotate(transform(), pf::Vec3(90.0f, 0.0f, 0.0f), 0.5f).OnComplete([this] {
+        if (tippedSolid) tippedSolid->SetEnabled(true);
+    });
 }

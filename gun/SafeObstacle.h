@@ -1,9 +1,9 @@
 #pragma once
 // A safe on the track with money inside. Bullets count it down (ObstacleDamage.h) and are
 // spent on it; a surviving hit turns the dial and makes the safe pulse. At 0 or less it is
-// destroyed: it loses its tag (the runner passes it untouched from then on), its label
-// goes, the money inside pops out towards the runner, the door swings open and the safe
-// tips over. It keeps its collider and does not test whether it is already open, so every
+// destroyed: it loses its tag (no contact reaction of the runner's matches it from then
+// on), its label goes, the money inside pops out towards the runner, the door swings open
+// and the safe tips over; lying there it is a solid the runner cannot enter (tippedSolid). It keeps its collider and does not test whether it is already open, so every
 // later bullet counts it down again and repeats the destruction.
 //
 // Freed money leaves the safe's body (which tips over) for the runner level copy, so that
@@ -26,6 +26,9 @@ public:
     pf::ParticleEffect* hitEffectParticle = nullptr;
     std::vector<pf::Rigidbody*> caseMoneyList;  // inactive inside the safe until it opens
     pf::GameObject* gate = nullptr;             // the door
+    // A solid box over the body, off until the safe lies tipped over; then money lands on
+    // it and the runner steps round it (a Barrier on the same object). Optional.
+    pf::Collider* tippedSolid = nullptr;
 
     void SetText();
     void InteractWithBullet(float damage);

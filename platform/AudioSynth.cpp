@@ -59,8 +59,8 @@ float Envelope(const SoundLayer& l, float t) {
     return 0.0f;
 }
 
-// A layer whose decay ends at silence and holds nothing releases from zero: its release
-// is part of its length but adds nothing, so the envelope above already handles it.
+// Adds one layer into `out` from its delay on. The noise generator is shared by the
+// sound's layers, in order, so each noise layer gets its own stretch of the sequence.
 void AddLayer(const SoundLayer& l, int sampleRate, std::uint32_t& noise, std::vector<float>& out) {
     const double rate = sampleRate;
     const std::size_t start = static_cast<std::size_t>(std::lround(l.delay * rate));

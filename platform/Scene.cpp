@@ -58,6 +58,10 @@ void Scene::Impl::MarkPending(GameObject& o) { pending.push_back(o.weak()); }
 
 void Scene::Impl::Register(Component& c) {
     live.push_back(&c);
+    updaters.push_back(&c);
+    lateUpdaters.push_back(&c);
+    fixedUpdaters.push_back(&c);
+    unstarted.push_back(&c);
     if (auto* cam = dynamic_cast<Camera*>(&c)) cameras.push_back(cam);
     if (auto* canvas = dynamic_cast<UiCanvas*>(&c)) canvases.push_back(canvas);
     if (auto* fx = dynamic_cast<ParticleEffect*>(&c)) particles.push_back(fx);
@@ -149,6 +153,10 @@ void Scene::Impl::MarkDestroyed(GameObject& o) {
 void Scene::Impl::RemoveFromLists() {
     auto gone = [](const Component* c) { return c->destroyed_; };
     std::erase_if(live, gone);
+    std::erase_if(updaters, gone);
+    std::erase_if(lateUpdaters, gone);
+    std::erase_if(fixedUpdaters, gone);
+    std::erase_if(unstarted, gone);
     std::erase_if(cameras, gone);
     std::erase_if(canvases, gone);
     std::erase_if(particles, gone);
@@ -343,6 +351,9 @@ void Scene::Impl::RunInvokes() {
 }
 
 void Scene::Impl::Compact() {
+    std::erase_if(updaters, [](const Component* c) { return c->idle_ & Component::kIdleUpdate; });
+    std::erase_if(lateUpdaters, [](const Component* c) { return c->idle_ & Component::kIdleLateUpdate; });
+    std::erase_if(fixedUpdaters, [](const Component* c) { return c->idle_ & Component::kIdleFixedUpdate; });
     if (resumeDepth == 0) std::erase_if(sequences, [](const auto& e) { return e->dead; });
     std::erase_if(invokes, [](const InvokeEntry& inv) { return inv.dead; });
 }
@@ -407,9 +418,9 @@ void Scene::Impl::DeliverTriggers(std::vector<ContactPair>& contacts) {
 }
 
 void Scene::Impl::PhysicsStep() {
-    const std::size_t n = live.size();
+    const std::size_t n = fixedUpdaters.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component& c = *live[i];
+        Component& c = *fixedUpdaters[i];
         if (!(c.idle_ & Component::kIdleFixedUpdate) && c.started_ && CanRun(c)) c.FixedUpdate();
     }
     std::vector<ContactPair> contacts = scene.physics_->Step(Scene::kFixedDeltaTime);
@@ -419,20 +430,22 @@ void Scene::Impl::PhysicsStep() {
 }
 
 void Scene::Impl::StartStage() {
-    const std::size_t n = live.size();
+    const std::size_t n = unstarted.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component& c = *live[i];
+        Component& c = *unstarted[i];
         if (!c.started_ && CanRun(c)) {
             c.started_ = true;
             c.Start();
         }
     }
+    std::erase_if(unstarted, [](const Component* c) { return c->started_; });
 }
 
 void Scene::Impl::UpdateStage(bool late) {
-    const std::size_t n = live.size();
+    std::vector<Component*>& list = late ? lateUpdaters : updaters;
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component& c = *live[i];
+        Component& c = *list[i];
         if (c.idle_ & (late ? Component::kIdleLateUpdate : Component::kIdleUpdate)) continue;
         if (!c.started_ || !CanRun(c)) continue;
         if (late) c.LateUpdate();

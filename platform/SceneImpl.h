@@ -37,6 +37,10 @@ struct Scene::Impl {
 
     // ---- components that have received Awake and are not yet removed, in Awake order
     std::vector<Component*> live;
+    // The same, kept only while they may still have something to do in a pass: components
+    // whose callback turned out to be the empty default leave that pass's list (at the
+    // end of the frame), and started ones leave `unstarted`. Order is Awake order.
+    std::vector<Component*> updaters, lateUpdaters, fixedUpdaters, unstarted;
     std::vector<Camera*> cameras;
     std::vector<UiCanvas*> canvases;
     std::vector<ParticleEffect*> particles;

@@ -276,8 +276,32 @@ KeyValueStore::KeyValueStore(std::string path, Log* log, StoreFileOps ops, const
         } else {
             setAside_ = aside;
             Say(log_, "store: " + path_ + " " + problem + "; moved to " + aside + "; starting empty");
+            DropOldestDamagedFiles();
         }
         break;
+    }
+}
+
+// Keeps the newest kDamagedFilesKept set-aside files (by their number), with a line for each
+// one removed.
+void KeyValueStore::DropOldestDamagedFiles() {
+    const std::string prefix = fs::path(path_).filename().string() + ".damaged-";
+    std::vector<std::pair<long, fs::path>> kept;
+    std::error_code ec;
+    for (fs::directory_iterator it(FolderOf(path_), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        kept.emplace_back(std::strtol(digits.c_str(), nullptr, 10), it->path());
+    }
+    std::sort(kept.begin(), kept.end());
+    for (std::size_t i = 0; i + kDamagedFilesKept < kept.size(); ++i) {
+        std::error_code removed;
+        fs::remove(kept[i].second, removed);
+        if (!removed)
+            Say(log_, "store: removed the oldest set-aside file " + kept[i].second.string() + " (the last " +
+                          std::to_string(kDamagedFilesKept) + " are kept)");
     }
 }
 
@@ -402,12 +426,6 @@ bool KeyValueStore::Flush() {
     const std::uint64_t sequence = Save();
     Wait();
     return sequence != 0 && health_.lastWritten == sequence;
-}
-
-void KeyValueStore::UseWriter(const StoreWriterFactory& writer) {
-    Wait();
-    writer_.reset();
-    writer_ = writer([this](const std::string& bytes) { return DurableWrite(bytes); });
 }
 
 // ---------------------------------------------------------------------------- the folder lock

@@ -1,7 +1,8 @@
 #pragma once
 // A persistent key-value store of strings, backed by one JSON file (an object of key ->
 // string). A store file that cannot be read as such an object is set aside (renamed to
-// "<file>.damaged-<n>") with one log line, and the store starts empty.
+// "<file>.damaged-<n>", the next free number) with one log line, and the store starts empty;
+// the newest kDamagedFilesKept of those are kept, an older one going with a log line.
 //
 // Saving is split in two so that no frame waits for the disk. On the caller's thread, Save
 // encodes every value into the bytes of a whole file and hands them to the store's
@@ -120,6 +121,8 @@ struct StoreHealth {
 
 class KeyValueStore {
 public:
+    static constexpr std::size_t kDamagedFilesKept = 5;
+
     // Opens (or starts) the store at `path`; the folder is created if missing. Temporary
     // files left by writers that are gone are removed.
     KeyValueStore(std::string path, Log* log, StoreFileOps ops = StoreFileOps::Posix(),
@@ -146,9 +149,6 @@ public:
     // file is there but may not survive a crash.
     bool Flush();
 
-    // Replaces the writer (waiting for the old one first).
-    void UseWriter(const StoreWriterFactory& writer);
-
     const std::string& path() const { return path_; }
     const std::string& tempPath() const { return tmp_; }
     const std::map<std::string, std::string>& values() const { return values_; }
@@ -160,6 +160,7 @@ public:
 private:
     StoreWriteResult DurableWrite(const std::string& bytes) const;
     void RemoveStaleTemporaries();
+    void DropOldestDamagedFiles();
 
     std::string path_;
     std::string tmp_;

@@ -17,7 +17,6 @@
 #include "platform/Scene.h"
 
 namespace {
-constexpr float kTrackHalfWidth = 3.0f;     // the character's x stays within -3..3
 constexpr float kRollPerScreenWidth = -10000.0f;  // roll target per screen width of drag
 constexpr float kMaxRoll = 20.0f;           // degrees
 constexpr float kRollSmoothing = 0.02f;     // fraction of the remaining roll per frame

@@ -21,6 +21,8 @@ class Gun;
 
 class PlayerController : public pf::Component {
 public:
+    static constexpr float kTrackHalfWidth = 3.0f;  // the character's x stays within -3..3
+
     bool isTouch = false;       // pointer held; nothing reads it
     bool hitObstacle = false;   // not used
     bool isGate = false;        // gate lock: 1.5 s after an accepted gate

@@ -97,10 +97,9 @@ void Ui_Inventory::SeatCurrentGun() {
 void Ui_Inventory::ReturnShownGun() {
     if (!shownGun_) return;
     pf::Transform& t = shownGun_->transform();
+    if (auto* labels = shownGun_->gameObject().GetComponentInChildren<GunCanvas>()) labels->levelCanvas->SetActive(true);
     // Only from the showcase: the gun collection may have placed it already.
     if (t.parent() == showcase) {
-        if (auto* labels = shownGun_->gameObject().GetComponentInChildren<GunCanvas>())
-            labels->levelCanvas->SetActive(true);
         t.SetParent(shownGunStand_, false);
         t.SetLocalPosition(pf::Vec3(0.0f));
         t.SetLocalRotation(pf::Quat(1.0f, 0.0f, 0.0f, 0.0f));

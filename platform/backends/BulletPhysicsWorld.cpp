@@ -58,6 +58,10 @@ constexpr int kTriggerGroup = 1;
 constexpr int kSolidGroup = 2;
 // Bodies are judged in or out of reach by their origin, with this much to spare (m).
 constexpr float kBodyReachMargin = 1.0f;
+// Everything is judged again when the reach has moved this far (m) since the last time
+// (or was set or cleared); an entry is at most this late in coming back, well inside the
+// reach's own margins. In between, only entries that join are judged.
+constexpr float kReachRecheck = 0.5f;
 
 btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
 Vec3 ToVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -245,6 +249,7 @@ struct PhysicsWorld::Impl {
         std::string tagText;  // the owner's tag as last seen, and its number
         int tag = 0;
         bool parked = false;  // out of reach
+        std::uint64_t reachVersion = 0;  // transform version when last judged against the reach
     };
 
     struct BodyEntry {
@@ -262,6 +267,7 @@ struct PhysicsWorld::Impl {
         std::string tagText;
         int tag = 0;
         bool parked = false;  // out of reach: out of the dynamics world
+        std::uint64_t reachVersion = 0;
     };
 
     btDefaultCollisionConfiguration config;
@@ -344,6 +350,9 @@ struct PhysicsWorld::Impl {
     bool reach = false;
     btVector3 focus{0, 0, 0}, along{0, 0, 1};
     float behind = 0.0f, ahead = 0.0f;
+    // The reach as last applied to every entry.
+    bool judged = false, judgedReach = false;
+    float judgedAt = 0.0f, judgedBehind = 0.0f, judgedAhead = 0.0f;
     std::uint64_t passes = 0;      // overlap passes run
     std::vector<int> awakeQuery;   // collider slots whose query object may be awake
 
@@ -751,24 +760,39 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Parks what is out of reach and brings back what has come within it. An entry is
+    // judged again when its transform changes, and everything when the reach has moved.
     void ApplyReach() {
+        const float at = focus.dot(along);
+        const bool all = !judged || judgedReach != reach ||
+                         (reach && (std::fabs(at - judgedAt) >= kReachRecheck ||
+                                    std::fabs(behind - judgedBehind) >= kReachRecheck ||
+                                    std::fabs(ahead - judgedAhead) >= kReachRecheck));
+        if (all) {
+            judged = true;
+            judgedReach = reach;
+            judgedAt = at;
+            judgedBehind = behind;
+            judgedAhead = ahead;
+        }
         for (auto& b : bodies) {
             if (!b.rb) continue;
-            const bool in = InReach(ToBt(b.rb->transform().position()), kBodyReachMargin);
-            Park(b, !in);
+            const std::uint64_t v = b.rb->transform().version();
+            if (!all && b.reachVersion == v) continue;
+            b.reachVersion = v;
+            Park(b, !InReach(ToBt(b.rb->transform().position()), kBodyReachMargin));
         }
         for (auto& e : colliders) {
             if (!e.collider) continue;
-            bool in = true;
-            if (reach) {
-                if (e.body >= 0) {
-                    in = !bodies[static_cast<std::size_t>(e.body)].parked;
-                } else {
-                    EnsureFrame(e, e.collider->transform().version());
-                    in = InReach(e.frame.getOrigin(), BoundingRadius(e.desc));
-                }
+            if (e.body >= 0) {  // goes with its body
+                Park(e, bodies[static_cast<std::size_t>(e.body)].parked);
+                continue;
             }
-            Park(e, !in);
+            const std::uint64_t v = e.collider->transform().version();
+            if (!all && e.reachVersion == v) continue;
+            e.reachVersion = v;
+            EnsureFrame(e, v);
+            Park(e, !InReach(e.frame.getOrigin(), BoundingRadius(e.desc)));
         }
     }
 
@@ -949,6 +973,7 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
         if (!e.freezeRotation) e.body->setAngularVelocity(ToBt(b.angularVelocity_));
     }
     w.dynamics.addRigidBody(e.body.get());
+    if (!w.InReach(ToBt(b.transform().position()), kBodyReachMargin)) w.Park(e, true);
     e.syncedVersion = b.transform().version();
     e.synced = true;
     b.physicsId = slot;

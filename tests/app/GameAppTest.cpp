@@ -131,7 +131,8 @@ TEST_F(GameAppTest, ARunWhoseLastSaveFailedSaysWhyAndTheDumpShowsTheStore) {
     disk.failing = true;
     SaveLoad::I->playerProgress.gold += 1;
     SaveLoad::I->SaveToJson();
-    app.RunFrame(pf::InputState{});  // the game goes on
+    app.store().Wait();              // the writer has answered: the next frame shows it
+    app.RunFrame(pf::InputState{});  // and the game goes on
     const nlohmann::json failing = app.Dump();
     EXPECT_EQ(failing["store"]["failing"], true);
     EXPECT_EQ(failing["store"]["errors"], 1);

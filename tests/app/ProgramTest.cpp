@@ -395,6 +395,9 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"bytes that are not UTF-8",
                  [](const fs::path& c) { ReplaceText(FirstLevel(c), "\"First steps\"", "\"First \xff steps\""); },
                  "not valid JSON"},
+        Breakage{"a number too large for a double",
+                 [](const fs::path& c) { ReplaceText(FirstLevel(c), "\"version\": 1,", "\"version\": 1, \"big\": 55555E55555,"); },
+                 "01-first-steps.json: not valid JSON ([json.exception.out_of_range.406] number overflow"},
         Breakage{"nesting past the limit",
                  [](const fs::path& c) {
                      ReplaceText(FirstLevel(c), "\"version\": 1,",
@@ -409,17 +412,17 @@ INSTANTIATE_TEST_SUITE_P(
         Breakage{"more objects than a level holds",
                  [](const fs::path& c) {
                      EditJson(FirstLevel(c), [](json& j) {
-                         while (j["objects"].size() <= 500) j["objects"].push_back({{"kind", "Friend"}, {"position", {3, 0, 20}}});
+                         while (j["objects"].size() <= 2000) j["objects"].push_back({{"kind", "Friend"}, {"position", {3, 0, 20}}});
                      });
                  },
-                 "field 'objects': the level has 501 objects; a level holds at most 500"},
+                 "field 'objects': the level has 2001 objects; a level holds at most 2000"},
         Breakage{"more colliders than a level holds",
                  [](const fs::path& c) {
                      EditJson(FirstLevel(c), [](json& j) {
-                         for (int i = 0; i < 19; ++i)
+                         for (int i = 0; i < 80; ++i)
                              j["objects"].push_back({{"kind", "Platform"}, {"position", {2.4, 0, 180}}, {"count", 6}, {"money", 12}});
                      });
                  },
-                 "colliders; a level holds at most 500"}));
+                 "colliders; a level holds at most 2000"}));
 
 }  // namespace

@@ -511,6 +511,34 @@ TEST_F(WindowTest, EventsBecomeThePointerAndKeysOfAFrame) {
     EXPECT_FALSE(window_->PollEvents(in));
 }
 
+// Away from the window (focus lost, minimised) the frame's input says so, until the focus
+// comes back: the game pauses on it.
+TEST_F(WindowTest, LosingTheFocusMarksTheAppAway) {
+    pf::InputState in;
+    for (int i = 0; i < 6; ++i) {  // the events of the window's appearance first
+        window_->PollEvents(in);
+        SDL_Delay(20);
+    }
+    auto windowEvent = [](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    in.appVisible = true;
+    const std::pair<Uint8, bool> steps[] = {{SDL_WINDOWEVENT_FOCUS_LOST, false},
+                                            {SDL_WINDOWEVENT_FOCUS_GAINED, true},
+                                            {SDL_WINDOWEVENT_MINIMIZED, false},
+                                            {SDL_WINDOWEVENT_FOCUS_GAINED, true}};
+    for (const auto& [event, visible] : steps) {
+        windowEvent(event);
+        EXPECT_TRUE(window_->PollEvents(in));
+        EXPECT_EQ(in.appVisible, visible) << static_cast<int>(event);
+        EXPECT_TRUE(window_->PollEvents(in));
+        EXPECT_EQ(in.appVisible, visible) << "stays until the next change";
+    }
+}
+
 TEST_F(WindowTest, ScreenshotBeforeAnyFrameIsAnError) {
     std::string error;
     EXPECT_FALSE(window_->SaveScreenshot((dir_ / "none.png").string(), &error));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/Figures.h"
+#include "content/GameContent.h"
 #include "content/LevelKinds.h"
 #include "flow/LevelManager.h"
 #include "platform/Skeleton.h"
@@ -151,6 +152,28 @@ TEST_F(FiguresTest, ADeadEnemyLiesOnItsBackInTheDeathColour) {
         const pf::Color c = r->sharedMaterial->color;
         EXPECT_LE(c.r, dead.r * 1.01f + 1e-3f) << r->gameObject().name();
         EXPECT_LT(std::abs(c.r - c.b) + std::abs(c.r - c.g), 0.12f) << r->gameObject().name() << ": grey";
+    }
+}
+
+// A gun holder out of the runner's reach is refused when the scene is built, naming the
+// hand that cannot reach, instead of a runner whose hands float beside its gun.
+TEST(FiguresData, AGunOutOfReachNamesTheHand) {
+    struct Case {
+        nlohmann::json holder;
+        const char* hand;
+    };
+    for (const Case& c : {Case{{0.45, 1.3, 0.35}, "left"}, Case{{0.0, 0.2, 0.35}, "right"}}) {
+        SCOPED_TRACE(c.hand);
+        nlohmann::json tuning = screens_test::Content().tuning;
+        tuning["PlayerController"]["gunHolderPosition"] = c.holder;
+        GameContent content = screens_test::Content();
+        content.tuning = tuning;
+        try {
+            CheckGameContent(content);
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("'") + c.hand + "'"), std::string::npos) << e.what();
+        }
     }
 }
 

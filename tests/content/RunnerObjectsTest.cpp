@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadObject{R"({"kind":"MovingGate","position":[0,0,5],"type":0,"value":10,"minValue":-40,"maxValue":1,"time":1})", "minValue"},
                       BadObject{R"({"kind":"Enemy","position":[0,0,5],"canMove":"yes"})", "canMove"},
                       BadObject{R"({"kind":"Ground","position":[0,0,0]})", "length"},
-                      BadObject{R"({"kind":"Ground","position":[0,0,0],"length":-5})", "length"}));
+                      BadObject{R"({"kind":"Ground","position":[0,0,0],"length":-5})", "length"},
+                      BadObject{R"({"kind":"Ground","position":[0,0,0],"length":50,"gaps":"thirty"})", "gaps"},
+                      BadObject{R"({"kind":"Ground","position":[0,0,0],"length":50,"gaps":[30,20]})", "gaps"},
+                      BadObject{R"({"kind":"Ground","position":[0,0,0],"length":50,"gaps":[30,30]})", "gaps"}));
 
 struct Built {
     const char* object;

@@ -304,7 +304,7 @@ TEST_P(FallTest, SphereOverStaticBox) {
     EXPECT_NEAR(at.x, 0.0f, 1e-3f);
     EXPECT_NEAR(at.z, 0.0f, 1e-3f);
     EXPECT_LT(glm::length(ball.body->velocity()), 0.05f);
-    // It never sleeps: a push after resting moves it at once.
+    // A push after resting (it may have fallen asleep) moves it at once.
     ball.body->SetVelocity(Vec3(0.0f, 0.0f, 1.0f));
     Steps(1);
     if (p.body == Body::Dynamic) {

@@ -180,6 +180,7 @@ struct DamagedCase {
     const char* name;
     const char* contents;
     int earlierAsides;  // .damaged-1 ... -n exist already
+    int dropped = 0;    // the oldest of them removed to keep the last five
 };
 void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -198,10 +199,18 @@ TEST_P(StoreDamagedTest, IsSetAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(store.setAsidePath(), aside);
     EXPECT_EQ(ReadFile(aside), p.contents) << "kept byte for byte";
     EXPECT_FALSE(fs::exists(file));
-    for (int n = 1; n <= p.earlierAsides; ++n)
-        EXPECT_EQ(ReadFile(file.string() + ".damaged-" + std::to_string(n)), "earlier") << "never overwritten";
-    ASSERT_EQ(log.recent().size(), 1u);
+    for (int n = 1; n <= p.earlierAsides; ++n) {
+        const std::string earlier = file.string() + ".damaged-" + std::to_string(n);
+        if (n <= p.dropped) EXPECT_FALSE(fs::exists(earlier)) << "the oldest go first";
+        else EXPECT_EQ(ReadFile(earlier), "earlier") << "never overwritten";
+    }
+    ASSERT_EQ(log.recent().size(), 1u + static_cast<std::size_t>(p.dropped));
     EXPECT_NE(log.recent().front().find(aside), std::string::npos) << log.recent().front();
+    for (int n = 1; n <= p.dropped; ++n)
+        EXPECT_NE(log.recent()[static_cast<std::size_t>(n)].find("removed the oldest set-aside file " + file.string() +
+                                                                ".damaged-" + std::to_string(n) + " "),
+                  std::string::npos)
+            << log.recent()[static_cast<std::size_t>(n)];
 
     store.Set("PlayerSave", "fresh");
     ASSERT_TRUE(store.Flush());
@@ -216,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"NotAnObject", R"(["PlayerSave", "x"])", 0},
                       DamagedCase{"ValueNotAString", R"({"PlayerSave": "x", "gold": 50})", 0},
                       DamagedCase{"NullValue", R"({"PlayerSave": null})", 0},
-                      DamagedCase{"EarlierAsidesAreKept", "garbage", 2}),
+                      DamagedCase{"EarlierAsidesAreKept", "garbage", 2},
+                      DamagedCase{"TheLastFiveAreKept", "garbage", 6, 2}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, EmptyObjectIsAValidStore) {

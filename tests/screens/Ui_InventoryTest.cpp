@@ -204,6 +204,7 @@ TEST_F(Ui_InventoryTest, TheShownGunTurnsOnTheShowcaseAndGoesBackToItsStand) {
     pf::Transform& showcase = Object("InventoryShowcase").transform();
     EXPECT_EQ(first.transform().parent(), &showcase);
     EXPECT_FALSE(ActiveSelf("GunStand"));
+    EXPECT_FALSE(first.gameObject().FindChild("LevelLabels")->activeSelf()) << "the marks card shows the levels";
     EXPECT_GT(apparent(), 1.5f * onStand) << "larger than on its stand";
     const pf::Camera& camera = *scene().mainCamera();
     const pf::Vec2 onScreen = ScreenPointOf(first.transform().position());
@@ -224,6 +225,8 @@ TEST_F(Ui_InventoryTest, TheShownGunTurnsOnTheShowcaseAndGoesBackToItsStand) {
     EXPECT_TRUE(ActiveSelf("GunStand"));
     EXPECT_TRUE(second.gameObject().activeInHierarchy());
     EXPECT_FALSE(first.gameObject().activeInHierarchy());
+    // The part labels, off on the showcase, are back beside the gun on its stand.
+    EXPECT_TRUE(second.gameObject().FindChild("LevelLabels")->activeSelf());
 }
 
 }  // namespace

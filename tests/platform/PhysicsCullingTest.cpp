@@ -1,0 +1,263 @@
+// What takes part in the physics step: the reach around a focus, bodies falling asleep and
+// waking, the overlap pass over resting pairs, and the tag rules that keep pairs from forming.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/Physics.h"
+#include "platform/PhysicsWorld.h"
+#include "platform/Scene.h"
+
+namespace {
+
+using pf::ColliderShape;
+using pf::Vec3;
+
+class EnterCounter : public pf::Component {
+public:
+    std::vector<std::string> enters;
+    int Count(const std::string& other) const {
+        int n = 0;
+        for (const auto& e : enters) n += e == other ? 1 : 0;
+        return n;
+    }
+
+protected:
+    void OnTriggerEnter(pf::Collider& other) override { enters.push_back(other.gameObject().name()); }
+};
+
+struct Piece {
+    pf::GameObject* object;
+    pf::Collider* collider;
+    pf::Rigidbody* body;
+    EnterCounter* counter;
+};
+
+class CullingTest : public ::testing::Test {
+protected:
+    CullingTest() { log.SetEchoToStderr(false); }
+
+    // A unit collider (box 1, sphere radius 0.5) on a new root; `dynamic` adds a body that
+    // falls under gravity.
+    Piece Make(const std::string& name, const Vec3& at, ColliderShape shape, bool trigger, bool dynamic = false,
+               const std::string& tag = "Untagged") {
+        pf::GameObject& o = scene.CreateObject(name);
+        o.SetTag(tag);
+        o.transform().SetPosition(at);
+        Piece p{&o, nullptr, nullptr, nullptr};
+        if (dynamic) p.body = &o.AddComponent<pf::Rigidbody>();
+        p.collider = &o.AddComponent<pf::Collider>();
+        p.collider->shape = shape;
+        p.collider->isTrigger = trigger;
+        p.counter = &o.AddComponent<EnterCounter>();
+        return p;
+    }
+
+    // A wide static floor whose top is at y = 0.
+    Piece Floor(const std::string& tag = "Untagged") {
+        Piece f = Make("Floor", Vec3(0.0f, -0.5f, 0.0f), ColliderShape::Box, false, false, tag);
+        f.object->transform().SetLocalScale(Vec3(40.0f, 1.0f, 400.0f));
+        return f;
+    }
+
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) scene.Frame(pf::Scene::kFixedDeltaTime);
+    }
+
+    pf::PhysicsWorld& physics() { return scene.physics(); }
+
+    pf::Log log;
+    pf::Scene scene{pf::Services{nullptr, nullptr, &log}};
+};
+
+// ---------------------------------------------------------------------------- reach
+
+TEST_F(CullingTest, OutOfReachABodyWaitsAsItWasAndGoesOnWhenTheReachComes) {
+    Piece ball = Make("Ball", Vec3(0.0f, 5.0f, 100.0f), ColliderShape::Sphere, false, true);
+    ball.body->useGravity = false;
+    ball.body->SetVelocity(Vec3(0.0f, 0.0f, 2.0f));
+    physics().SetReach(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f), 10.0f, 50.0f);
+    Steps(50);
+    EXPECT_EQ(ball.object->transform().position(), Vec3(0.0f, 5.0f, 100.0f));
+    EXPECT_EQ(physics().bodiesInReach(), 0);
+    EXPECT_EQ(physics().collidersInReach(), 0);
+    EXPECT_FLOAT_EQ(ball.body->velocity().z, 2.0f);  // kept while it waits
+
+    physics().SetReach(Vec3(0.0f, 0.0f, 80.0f), Vec3(0.0f, 0.0f, 1.0f), 10.0f, 50.0f);
+    Steps(50);
+    EXPECT_NEAR(ball.object->transform().position().z, 102.0f, 0.05f);
+    EXPECT_EQ(physics().bodiesInReach(), 1);
+
+    // Left behind, it stops again; cleared, everything takes part.
+    physics().SetReach(Vec3(0.0f, 0.0f, 300.0f), Vec3(0.0f, 0.0f, 1.0f), 10.0f, 50.0f);
+    Steps(10);
+    const float z = ball.object->transform().position().z;
+    Steps(10);
+    EXPECT_EQ(ball.object->transform().position().z, z);
+    physics().ClearReach();
+    Steps(10);
+    EXPECT_GT(ball.object->transform().position().z, z + 0.3f);
+}
+
+TEST_F(CullingTest, AnOverlapThatWentOnOutOfReachDoesNotBeginAgain) {
+    Piece zone = Make("Zone", Vec3(0.0f, 0.0f, 30.0f), ColliderShape::Box, true);
+    Make("Crate", Vec3(0.0f, 0.0f, 30.2f), ColliderShape::Box, false);
+    Steps(2);
+    ASSERT_EQ(zone.counter->Count("Crate"), 1);
+    physics().SetReach(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f), 5.0f, 10.0f);
+    Steps(5);
+    EXPECT_EQ(physics().collidersInReach(), 0);
+    physics().ClearReach();
+    Steps(5);
+    EXPECT_EQ(zone.counter->Count("Crate"), 1);
+
+    // One that begins while both are out is delivered once they are back.
+    physics().SetReach(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f), 5.0f, 10.0f);
+    Make("Late", Vec3(0.0f, 0.0f, 29.8f), ColliderShape::Sphere, false);
+    Steps(5);
+    EXPECT_EQ(zone.counter->Count("Late"), 0);
+    physics().ClearReach();
+    Steps(2);
+    EXPECT_EQ(zone.counter->Count("Late"), 1);
+    EXPECT_EQ(zone.counter->Count("Crate"), 1);
+}
+
+TEST_F(CullingTest, RaysMissWhatIsOutOfReach) {
+    Piece target = Make("Target", Vec3(0.0f, 0.0f, 40.0f), ColliderShape::Box, false);
+    const pf::Ray ray{Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 1.0f)};
+    pf::RaycastHit hit;
+    Steps(1);
+    EXPECT_TRUE(scene.Raycast(ray, 0.0f, ~pf::LayerMask{0}, hit));
+    physics().SetReach(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f), 5.0f, 20.0f);
+    Steps(1);
+    EXPECT_FALSE(scene.Raycast(ray, 0.0f, ~pf::LayerMask{0}, hit));
+    (void)target;
+}
+
+// ---------------------------------------------------------------------------- sleep
+
+struct WakeCase {
+    const char* name;
+    std::function<void(Piece& ball, Piece& floor)> wake;
+    float expectedY;  // where the ball is ten steps after the wake (semi-implicit steps of 1/50 s)
+};
+void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.name; }
+
+class WakeTest : public CullingTest, public ::testing::WithParamInterface<WakeCase> {};
+
+// A ball comes to rest on the floor and falls asleep; each way of waking it moves it again.
+TEST_P(WakeTest, ARestingBodySleepsUntilSomethingConcernsIt) {
+    Piece floor = Floor();
+    Piece ball = Make("Ball", Vec3(0.0f, 0.5f, 0.0f), ColliderShape::Sphere, false, true);
+    Steps(200);
+    ASSERT_EQ(physics().bodiesAwake(), 0);
+    const Vec3 rest = ball.object->transform().position();
+    Steps(20);
+    EXPECT_EQ(ball.object->transform().position(), rest);  // asleep: not even a jitter
+
+    GetParam().wake(ball, floor);
+    Steps(10);
+    EXPECT_NEAR(ball.object->transform().position().y, GetParam().expectedY, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wakes, WakeTest,
+    ::testing::Values(
+        WakeCase{"VelocitySet", [](Piece& b, Piece&) { b.body->SetVelocity(Vec3(0.0f, 5.0f, 0.0f)); }, 1.284f},
+        WakeCase{"Impulse", [](Piece& b, Piece&) { b.body->AddImpulse(Vec3(0.0f, 5.0f, 0.0f)); }, 1.284f},
+        WakeCase{"MovedByCode", [](Piece& b, Piece&) { b.object->transform().SetPosition(Vec3(0.0f, 3.0f, 0.0f)); },
+                 2.784f},
+        WakeCase{"FloorSwitchedOff", [](Piece&, Piece& f) { f.collider->SetEnabled(false); }, 0.284f},
+        WakeCase{"FloorMovedAway",
+                 [](Piece&, Piece& f) { f.object->transform().SetPosition(Vec3(0.0f, -0.5f, 1000.0f)); }, 0.284f},
+        WakeCase{"GravityTurnedOff",
+                 [](Piece& b, Piece&) {
+                     b.body->useGravity = false;
+                     b.body->SetVelocity(Vec3(0.0f, 1.0f, 0.0f));
+                 },
+                 0.7f}),
+    [](const ::testing::TestParamInfo<WakeCase>& info) { return std::string(info.param.name); });
+
+// A body on another body: taking the lower one away wakes the upper one.
+TEST_F(CullingTest, RemovingTheBodyUnderneathWakesTheOneOnTop) {
+    Piece floor = Floor();
+    Piece lower = Make("Lower", Vec3(0.0f, 0.5f, 0.0f), ColliderShape::Box, false, true);
+    Piece upper = Make("Upper", Vec3(0.0f, 1.5f, 0.0f), ColliderShape::Box, false, true);
+    Steps(200);
+    ASSERT_EQ(physics().bodiesAwake(), 0);
+    lower.object->SetActive(false);
+    Steps(50);
+    EXPECT_NEAR(upper.object->transform().position().y, 0.5f, 0.1f);
+    (void)floor;
+}
+
+// ---------------------------------------------------------------------------- overlap pass
+
+// Only one side moves; the other rests (asleep in the overlap pass): leaving and coming back
+// still ends and begins the overlap.
+TEST_F(CullingTest, APairWithOneRestingSideStillEndsAndBeginsAgain) {
+    Piece pad = Make("Pad", Vec3(0.0f), ColliderShape::Box, true);
+    Piece walker = Make("Walker", Vec3(0.0f, 0.0f, 0.4f), ColliderShape::Sphere, false);
+    Steps(30);
+    EXPECT_EQ(pad.counter->Count("Walker"), 1);
+    walker.object->transform().SetPosition(Vec3(0.0f, 0.0f, 5.0f));
+    Steps(30);
+    walker.object->transform().SetPosition(Vec3(0.0f, 0.0f, 0.3f));
+    Steps(30);
+    EXPECT_EQ(pad.counter->Count("Walker"), 2);
+    // The pad moves now, the walker rests.
+    pad.object->transform().SetPosition(Vec3(10.0f, 0.0f, 0.0f));
+    Steps(30);
+    pad.object->transform().SetPosition(Vec3(0.0f));
+    Steps(5);
+    EXPECT_EQ(pad.counter->Count("Walker"), 3);
+}
+
+// ---------------------------------------------------------------------------- tag rules
+
+TEST_F(CullingTest, OnlyListedTagPairsOverlap) {
+    physics().SetTriggerTagPairs({{"Player", "Money"}, {"Money", "Ground"}});
+    Piece player = Make("Player", Vec3(0.0f), ColliderShape::Sphere, true, false, "Player");
+    Piece coin = Make("Coin", Vec3(0.2f, 0.0f, 0.0f), ColliderShape::Sphere, true, false, "Money");
+    Make("Other", Vec3(0.0f, 0.2f, 0.0f), ColliderShape::Sphere, true, false, "Money");
+    Piece gate = Make("Gate", Vec3(0.0f, 0.0f, 0.2f), ColliderShape::Box, true, false, "Gate");
+    Steps(2);
+    EXPECT_EQ(player.counter->Count("Coin"), 1);
+    EXPECT_EQ(player.counter->Count("Other"), 1);
+    EXPECT_EQ(coin.counter->Count("Other"), 0);  // money with money: never a pair
+    EXPECT_EQ(player.counter->Count("Gate"), 0);
+    EXPECT_EQ(gate.counter->Count("Coin"), 0);
+
+    // A change of tag forms the object's pairs again under the rules.
+    gate.object->SetTag("Ground");
+    Steps(2);
+    EXPECT_EQ(gate.counter->Count("Coin"), 1);
+    EXPECT_EQ(gate.counter->Count("Player"), 0);
+}
+
+TEST_F(CullingTest, AHeapOfOneKindInOneSpotFormsNoPairs) {
+    physics().SetTriggerTagPairs({{"Player", "Money"}});
+    for (int i = 0; i < 400; ++i) Make("Coin", Vec3(0.0f), ColliderShape::Sphere, true, false, "Money");
+    Steps(2);
+    EXPECT_EQ(physics().overlapPairCount(), 0);
+    Piece player = Make("Player", Vec3(0.0f, 0.0f, 0.3f), ColliderShape::Sphere, true, false, "Player");
+    Steps(2);
+    EXPECT_EQ(static_cast<int>(player.counter->enters.size()), 400);
+}
+
+TEST_F(CullingTest, SolidsOfTagsKeptApartPassThroughEachOther) {
+    physics().SetSolidTagPairsApart({{"Money", "Money"}});
+    Piece floor = Floor("Money");
+    Piece coin = Make("Coin", Vec3(0.0f, 2.0f, 0.0f), ColliderShape::Sphere, false, true, "Money");
+    Piece ball = Make("Ball", Vec3(3.0f, 2.0f, 0.0f), ColliderShape::Sphere, false, true);
+    Steps(100);
+    EXPECT_LT(coin.object->transform().position().y, -2.0f);       // through the floor
+    EXPECT_NEAR(ball.object->transform().position().y, 0.5f, 0.05f);  // on it
+    (void)floor;
+}
+
+}  // namespace
