@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Log.h"
 #include "platform/Sdk.h"
 
 namespace {
@@ -83,6 +84,35 @@ TEST_F(SdkTest, LaterRunsAppendToTheSameFile) {
     pf::JsonLinesSdk(file.string()).LevelStarted(2);
     EXPECT_EQ(Lines(file),
               (std::vector<std::string>{R"({"event":"initialize"})", R"({"event":"level_started","level":2})"}));
+}
+
+// Lines that cannot be written are lost (the calls have no result), counted, and told once
+// when they start to be lost and once when a line is written again.
+TEST_F(SdkTest, LostLinesAreToldOnceWhenTheyStartAndOnceWhenTheyStop) {
+    pf::Log log;
+    log.SetEchoToStderr(false);
+    const fs::path later = dir / "later" / "sdk-events.jsonl";  // its folder is not there yet
+    pf::JsonLinesSdk sdk(later.string(), &log);
+    sdk.Initialize();
+    sdk.LevelStarted(0);
+    sdk.LevelCompleted(0);
+    EXPECT_TRUE(sdk.health().failing);
+    EXPECT_EQ(sdk.health().lost, 3);
+    EXPECT_EQ(sdk.health().written, 0);
+    EXPECT_NE(sdk.health().lastError.find("No such file or directory"), std::string::npos) << sdk.health().lastError;
+    ASSERT_EQ(log.recent().size(), 1u);
+    EXPECT_EQ(log.recent().back().rfind("sdk: an event line was lost (" + later.string(), 0), 0u) << log.recent().back();
+
+    fs::create_directories(later.parent_path());
+    sdk.LevelStarted(1);
+    sdk.LevelFailed(1);
+    EXPECT_FALSE(sdk.health().failing);
+    EXPECT_EQ(sdk.health().written, 2);
+    ASSERT_EQ(log.recent().size(), 2u);
+    EXPECT_NE(log.recent().back().find("written to " + later.string() + " again (3 lines lost"), std::string::npos)
+        << log.recent().back();
+    EXPECT_EQ(Lines(later),
+              (std::vector<std::string>{R"({"event":"level_started","level":1})", R"({"event":"level_failed","level":1})"}));
 }
 
 }  // namespace
