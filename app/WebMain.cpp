@@ -16,12 +16,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "player/AutoPlayer.h"
 #include "app/CommandLine.h"
@@ -195,7 +195,7 @@ void Start(const std::string& storageError) {
     try {
         game->content = LoadGameContent(kContentFolder);
         CheckGameContent(game->content);
-    } catch (const DataError& e) {
+    } catch (const std::exception& e) {  // DataError: the file, the object and the field
         Fail(e.what());
         return;
     }
@@ -205,11 +205,17 @@ void Start(const std::string& storageError) {
         Fail("cannot draw: " + error);
         return;
     }
-    game->window = window.get();
-    game->window->SetVisibilityListener(OnVisibility);
+    pf::WebWindow* canvas = window.get();
     game->options.dataDir = kSaveFolder;
-    game->app = std::make_unique<GameApp>(game->options, game->content, game->log, std::move(window),
-                                          pf::WebStorage::FileOps(), pf::WebStoreWriter::Make);
+    try {
+        game->app = std::make_unique<GameApp>(game->options, game->content, game->log, std::move(window),
+                                              pf::WebStorage::FileOps(), pf::WebStoreWriter::Make);
+    } catch (const std::exception& e) {
+        Fail(e.what());
+        return;
+    }
+    game->window = canvas;
+    game->window->SetVisibilityListener(OnVisibility);
     game->lastFrame = emscripten_get_now();
     emscripten_set_main_loop(InteractiveFrame, 0, false);
 }

@@ -193,6 +193,10 @@ int main(int argc, char** argv) {
             const bool phone = host.screenWidth() >= 1080 && host.screenHeight() >= 1920;
             Row("window " + size + " busy run, frames per second", Fixed(fps, 1), phone ? ">= 60" : "-",
                 phone ? (fps >= 60.0 ? "met" : "MISSED") : "-");
+            if (!host.drawCalls.empty() && host.drawCalls.front() >= 0)
+                Row("window: draw calls per frame", "median " + Fixed(Percentile(host.drawCalls, 0.5), 0) + ", most " +
+                                                         Fixed(Percentile(host.drawCalls, 1.0), 0),
+                    "-", "-");
             Row("window: Scene::Frame share of Frame + Render", Fixed(100.0 * frameSum / (frameSum + renderSum), 1) + " %",
                 "-", "-");
         }

@@ -64,6 +64,7 @@ public:
         const double c1 = ThreadCpuNs(), w1 = WallNs();
         if (window_) window_->Render(scene);
         const double w2 = WallNs();
+        if (running && window_) drawCalls.push_back(window_->drawCalls());
         if (running && !window_ && timeAnimation) TimeAnimation(scene);
         if (running) {
             frameWall.push_back(w1 - w0);
@@ -107,6 +108,7 @@ public:
     bool timeAnimation = true;
 
     std::vector<double> frameWall, frameCpu, renderWall;  // ns, frames of the runs only
+    std::vector<double> drawCalls;                         // per drawn frame of the runs
     std::vector<double> animationWall;                     // ns: posing every live figure once
     std::vector<double> figuresPosed;                      // live figures in that frame
     std::vector<double> savingFrameWall;                   // ns, those of them that saved the record

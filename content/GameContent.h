@@ -34,10 +34,11 @@ std::string DefaultContentDir();
 // it, a ground one per deck piece). Colliders placed close together that can touch become
 // physics pairs, so the cost of building a level grows with the square of such a crowd:
 // at these limits, with every object at one spot, the check builds the costliest level
-// (76 platforms of 12 bills, 1997 colliders) in about 0.5 s and 145 MiB. The shipped
-// levels hold at most 63 objects and 229 such colliders.
+// (97 platforms of 4 bills, 990 colliders) in about 0.15 s and 86 MiB; at 2000 colliders
+// the same heap took 309 MiB. The shipped levels hold at most 63 objects and 229 such
+// colliders.
 constexpr std::size_t kMaxLevelObjects = 2000;
-constexpr std::size_t kMaxLevelColliders = 2000;
+constexpr std::size_t kMaxLevelColliders = 1000;
 
 // The tuning file version this game reads.
 constexpr int kTuningFileVersion = 1;

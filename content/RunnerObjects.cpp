@@ -296,7 +296,7 @@ void BuildPlayer(GameRefs& refs) {
     trigger.height = t.Float("colliderHeight", 0.1f, 10.0f);
     trigger.center = Vec3(0.0f, trigger.height * 0.5f, 0.0f);
 
-    const float h = t.Float("bodyHeight", 0.1f, 10.0f);
+    const float h = refs.tuning->Object("figures").Object("runner").Float("height", 0.3f, 5.0f);
     // The figure holds the gun where the gun holder is: the one place both take it from.
     const Vec3 holdPoint = t.Vec3("gunHolderPosition");
     auto& anim = player.AddComponent<pf::Animator>();

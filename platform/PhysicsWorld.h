@@ -14,7 +14,8 @@
 // What takes part in a step (the cost of a step follows what is near, not the whole level):
 //  - Reach: while one is set, bodies and colliders farther than `behind` back or `ahead` in
 //    front of the focus (measured along `forward`) are out of the world: not simulated, no
-//    overlaps, not hit by rays, each kept as it was (a body keeps its velocity). They come
+//    overlaps, not hit by rays, each kept as it was (a body keeps its velocity); a simulated
+//    body behind the focus still moving (awake) stays in until it comes to rest. They come
 //    back as the focus reaches them; an overlap that went on while one side was out does
 //    not begin again. The game sets the reach each step around what matters (the runner).
 //  - Sleep: a simulated body at rest for a while sleeps until something touches it, code

@@ -28,6 +28,8 @@ public:
     virtual bool SaveScreenshot(const std::string& path, std::string* error) = 0;
     virtual int width() const = 0;
     virtual int height() const = 0;
+    // Draw calls the last Render took; -1 where the backend does not count them.
+    virtual int drawCalls() const { return -1; }
 };
 
 }  // namespace pf

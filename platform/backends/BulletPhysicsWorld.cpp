@@ -13,9 +13,10 @@
 // reused, so a collider that leaves and comes back starts with no remembered overlaps.
 //
 // Keeping the step cheap (PhysicsWorld.h lists the rules):
-//  - Out of reach, an entry is "parked": its query object and its fixed object or body are
-//    out of both Bullet worlds, and the per-step passes skip it apart from the reach test.
-//    The overlaps it had are carried over unchanged while it is out.
+//  - Out of reach, an entry is "parked": its query object is out of the query world (the
+//    overlaps it had are carried over unchanged while it is out), its body stays in the
+//    dynamics world but is not simulated (DISABLE_SIMULATION, so its contacts keep their
+//    state for its return), and the per-step passes skip it apart from the reach test.
 //  - Query objects sleep (ISLAND_SLEEPING) unless they moved or joined since the last
 //    overlap pass; Bullet's dispatcher skips pairs of two sleeping objects, so their
 //    manifolds keep the contact points of the last pass that tested them, which is exactly
@@ -266,7 +267,8 @@ struct PhysicsWorld::Impl {
         bool useGravity = true;
         std::string tagText;
         int tag = 0;
-        bool parked = false;  // out of reach: out of the dynamics world
+        bool parked = false;     // out of reach: not simulated
+        bool finishing = false;  // out of reach but still moving
         std::uint64_t reachVersion = 0;
     };
 
@@ -421,7 +423,7 @@ struct PhysicsWorld::Impl {
             if (e.inQuery) query.removeCollisionObject(e.query.get());
         }
         for (auto& b : bodies)
-            if (b.body && !b.parked) dynamics.removeRigidBody(b.body.get());
+            if (b.body) dynamics.removeRigidBody(b.body.get());
     }
 
     ColliderEntry* Find(const Collider& c) {
@@ -518,8 +520,11 @@ struct PhysicsWorld::Impl {
         body.setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
         if (b.freezeRotation) body.setAngularVelocity(btVector3(0, 0, 0));
         body.updateInertiaTensor();
-        // Kinematic bodies follow their transforms and never sleep; simulated ones may.
-        if (b.kinematic) {
+        // Kinematic bodies follow their transforms and never sleep; simulated ones may; a
+        // parked body waits.
+        if (b.parked) {
+            body.forceActivationState(DISABLE_SIMULATION);
+        } else if (b.kinematic) {
             body.forceActivationState(DISABLE_DEACTIVATION);
         } else {
             body.forceActivationState(ACTIVE_TAG);
@@ -588,14 +593,16 @@ struct PhysicsWorld::Impl {
 
     // Brings one collider's dynamics side in line with its component and transform.
     void RefreshCollider(ColliderEntry& e) {
-        if (e.parked) return;
+        // Out of reach only its place in the dynamics world is settled, once (a solid that a
+        // body still on its way may land on); the rest waits for its return.
+        if (e.parked && (e.trigger || e.fixed || e.member) && !e.needsResolve) return;
         Collider& c = *e.collider;
         if (e.owner->tag() != e.tagText) {
             // A new kind: its pairs are formed again under the tag rules.
             e.tagText = e.owner->tag();
             e.tag = TagId(e.tagText);
             RemoveQuery(e);
-            InsertQuery(e, static_cast<int>(&e - colliders.data()));
+            if (!e.parked) InsertQuery(e, static_cast<int>(&e - colliders.data()));
             if (e.fixed) {
                 DetachRole(e);
                 e.roleValid = false;
@@ -627,7 +634,7 @@ struct PhysicsWorld::Impl {
                     e.shape = MakeShape(desc);
                 }
                 e.trigger = c.isTrigger;
-                InsertQuery(e, static_cast<int>(&e - colliders.data()));
+                if (!e.parked) InsertQuery(e, static_cast<int>(&e - colliders.data()));
             }
             AttachRole(e, body);
             return;
@@ -655,15 +662,14 @@ struct PhysicsWorld::Impl {
         if (rb.gameObject().tag() != b.tagText) {
             b.tagText = rb.gameObject().tag();
             b.tag = TagId(b.tagText);
-            if (!b.parked) {  // out and back in: its pairs are formed again under the rules
-                dynamics.removeRigidBody(b.body.get());
-                dynamics.addRigidBody(b.body.get());
-                b.body->activate(true);
-            }
+            // Out and back in: its pairs are formed again under the rules.
+            dynamics.removeRigidBody(b.body.get());
+            dynamics.addRigidBody(b.body.get());
+            b.body->activate(true);
         }
         if (rb.isKinematic != b.kinematic) {
             btRigidBody& body = *b.body;
-            if (!b.parked) dynamics.removeRigidBody(&body);
+            dynamics.removeRigidBody(&body);
             if (rb.isKinematic) {
                 b.rb->velocity_ = ToVec(body.getLinearVelocity());
                 b.rb->angularVelocity_ = ToVec(body.getAngularVelocity());
@@ -681,7 +687,6 @@ struct PhysicsWorld::Impl {
             }
             dynamics.addRigidBody(&body);
             ConfigureMass(b);  // after joining: its sleep policy
-            if (b.parked) dynamics.removeRigidBody(&body);
         } else if (rb.mass != b.mass || rb.freezeRotation != b.freezeRotation) {
             b.mass = rb.mass;
             b.freezeRotation = rb.freezeRotation;
@@ -736,24 +741,17 @@ struct PhysicsWorld::Impl {
     void Park(BodyEntry& b, bool out) {
         if (b.parked == out) return;
         b.parked = out;
-        if (out) {
-            dynamics.removeRigidBody(b.body.get());
-        } else {
-            dynamics.addRigidBody(b.body.get());
-            ConfigureMass(b);
-        }
+        // Bullet damps every body it holds, simulated or not: no drag while it waits, so it
+        // keeps its velocity (PushBody sets the drag again on its first step back).
+        if (out) b.body->setDamping(0.0f, 0.0f);
+        ConfigureMass(b);
     }
 
     void Park(ColliderEntry& e, bool out) {
         if (e.parked == out) return;
         e.parked = out;
         if (out) {
-            RemoveQuery(e);
-            // A fixed solid leaves the dynamics world too, and takes its place again on return.
-            if (e.fixed) {
-                DetachRole(e);
-                e.roleValid = false;
-            }
+            RemoveQuery(e);  // a fixed solid stays where it is in the dynamics world
         } else {
             InsertQuery(e, static_cast<int>(&e - colliders.data()));
             e.needsResolve = true;
@@ -778,9 +776,17 @@ struct PhysicsWorld::Impl {
         for (auto& b : bodies) {
             if (!b.rb) continue;
             const std::uint64_t v = b.rb->transform().version();
-            if (!all && b.reachVersion == v) continue;
+            if (!all && b.reachVersion == v && !b.finishing) continue;
             b.reachVersion = v;
-            Park(b, !InReach(ToBt(b.rb->transform().position()), kBodyReachMargin));
+            // A simulated body on its way behind the focus (money thrown over the runner)
+            // finishes it before it waits: whatever it would still meet (the ground it lands
+            // on) it meets as it would have. It is judged every step until it rests. Ahead,
+            // bodies wait at once: nothing the focus has passed reaches them.
+            const btVector3 at = ToBt(b.rb->transform().position());
+            const bool out = !InReach(at, kBodyReachMargin);
+            const bool rests = b.parked || b.kinematic || !b.body->isActive() || (at - focus).dot(along) > 0.0f;
+            Park(b, out && rests);
+            b.finishing = out && !rests;
         }
         for (auto& e : colliders) {
             if (!e.collider) continue;
@@ -1002,10 +1008,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
         c.body = -1;
         c.needsResolve = true;
     }
-    if (!e->parked) {
-        w.WakeBodiesAround(*e->body);  // whatever rests on it
-        w.dynamics.removeRigidBody(e->body.get());
-    }
+    if (!e->parked) w.WakeBodiesAround(*e->body);  // whatever rests on it
+    w.dynamics.removeRigidBody(e->body.get());
     e->body.reset();  // before the shape it points at
     *e = Impl::BodyEntry{};
     w.freeBodies.push_back(slot);
@@ -1109,7 +1113,7 @@ void PhysicsWorld::SetSolidTagPairsApart(const TagPairs& pairs) {
     for (const auto& [a, b] : pairs) table.insert(Impl::Ordered(w.TagId(a), w.TagId(b)));
     w.solidApart = std::move(table);
     for (auto& b : w.bodies) {
-        if (!b.body || b.parked) continue;
+        if (!b.body) continue;
         w.dynamics.removeRigidBody(b.body.get());
         w.dynamics.addRigidBody(b.body.get());
         b.body->activate(true);

@@ -67,7 +67,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing else was drawn
 }
 )";
 
@@ -516,6 +516,7 @@ struct GlRenderer::Impl {
     GLuint fbo = 0, color = 0;
     int width = 0, height = 0;
     int samples = 0;
+    int drawCalls = 0;  // of the frame being drawn (or the last one)
     bool haveFrame = false;
 
     // Uniform locations.
@@ -649,6 +650,13 @@ bool GlRenderer::Impl::Init(const std::string& fontPath, int maxMultisamples, st
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples = std::min(maxMultisamples, static_cast<int>(maxSamples));
+    // A rasteriser that runs on the CPU (Mesa's llvmpipe and softpipe, SwiftShader) stores
+    // and resolves every sample itself: four samples double the cost of a 1080x1920 frame.
+    // There the edges stay as they are; a GPU multisamples almost for free.
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = rendererName ? rendererName : "";
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (name.find(software) != std::string::npos) samples = 0;
 
     text = GlText::Create(fontPath, error);
     return text != nullptr;
@@ -772,6 +780,7 @@ void GlRenderer::Impl::DrawQuad(const std::array<float, 20>& corners) {
     glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(float) * corners.size(), corners.data());
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    ++drawCalls;
 }
 
 void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int h) {
@@ -797,23 +806,6 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
     const Vec3 horizon(camera.skyHorizon), top(camera.skyTop);
     const Vec2 fogRange(camera.fogStart, camera.fogEnd);
 
-    // Sky: a gradient from the horizon up to the top of the screen.
-    {
-        Vec4 far = invViewProj * Vec4(0.0f, 1.0f, 1.0f, 1.0f);
-        Vec3 dir = glm::normalize(Vec3(far) / far.w - cameraPos);
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_BLEND);
-        glUseProgram(skyProgram);
-        glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, glm::value_ptr(invViewProj));
-        glUniform3fv(sky.cameraPos, 1, glm::value_ptr(cameraPos));
-        glUniform3fv(sky.horizon, 1, glm::value_ptr(horizon));
-        glUniform3fv(sky.top, 1, glm::value_ptr(top));
-        glUniform1f(sky.topElevation, dir.y);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
-
     opaque.clear();
     translucent.clear();
     labels.clear();
@@ -826,6 +818,30 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
                      [](const MeshDraw& a, const MeshDraw& b) { return a.mesh < b.mesh; });
     std::stable_sort(translucent.begin(), translucent.end(),
                      [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+    // Sky: a gradient from the horizon up to the top of the screen, drawn after the opaque
+    // meshes on the far plane, so that the depth test leaves out every pixel they covered
+    // (most of a portrait frame is track and ground; a software rasteriser shades only the
+    // rest).
+    auto drawSky = [&] {
+        Vec4 far = invViewProj * Vec4(0.0f, 1.0f, 1.0f, 1.0f);
+        Vec3 dir = glm::normalize(Vec3(far) / far.w - cameraPos);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(skyProgram);
+        glUniformMatrix4fv(sky.invViewProj, 1, GL_FALSE, glm::value_ptr(invViewProj));
+        glUniform3fv(sky.cameraPos, 1, glm::value_ptr(cameraPos));
+        glUniform3fv(sky.horizon, 1, glm::value_ptr(horizon));
+        glUniform3fv(sky.top, 1, glm::value_ptr(top));
+        glUniform1f(sky.topElevation, dir.y);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++drawCalls;
+        glUseProgram(meshProgram);
+    };
+
     const Vec3 lightDir = glm::normalize(Vec3(-0.4f, 0.85f, -0.35f));
     glUseProgram(meshProgram);
     glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -856,11 +872,14 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
             glUniform4fv(mesh.color, 1, glm::value_ptr(d.color));
             glUniform1i(mesh.unlit, d.unlit ? 1 : 0);
             glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr);
+            ++drawCalls;
         }
     };
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     drawMeshes(opaque);
+    drawSky();
+    glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -898,6 +917,7 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteData.size() * sizeof(float)), spriteData.data(),
                      GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(spriteData.size() / 9));
+        ++drawCalls;
     }
 
     DrawLabels(viewProj, camera, cameraPos, cameraForward, camRight, camUp, h);
@@ -1102,6 +1122,7 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     m.EnsureTargets(width, height);
+    m.drawCalls = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, m.msFbo ? m.msFbo : m.fbo);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
@@ -1145,6 +1166,8 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
     m.text->EndFrame();
     m.haveFrame = true;
 }
+
+int GlRenderer::drawCalls() const { return impl_->drawCalls; }
 
 bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
     const Impl& m = *impl_;

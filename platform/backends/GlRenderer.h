@@ -34,6 +34,8 @@ public:
     // Draws the scene for a drawable of width x height pixels and leaves the frame in the
     // default framebuffer, ready to be presented.
     void Draw(Scene& scene, int width, int height);
+    // Draw calls the last frame took.
+    int drawCalls() const;
     // The last drawn frame, RGBA, top row first. False before the first frame.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
 

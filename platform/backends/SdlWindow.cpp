@@ -211,6 +211,8 @@ public:
         SDL_GL_SwapWindow(window_);
     }
 
+    int drawCalls() const override { return renderer_ ? renderer_->drawCalls() : -1; }
+
     bool SaveScreenshot(const std::string& path, std::string* error) override {
         SDL_GL_MakeCurrent(window_, context_);
         std::vector<std::uint8_t> rgba;

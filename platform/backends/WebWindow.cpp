@@ -5,11 +5,14 @@
 
 #include "platform/backends/WebWindow.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <vector>
 
@@ -20,6 +23,31 @@ namespace pf {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+
+// The current WebGL context's renderer (the unmasked name where the browser tells it).
+EM_JS(char*, armory_webgl_renderer, (), {
+    var gl = GLctx;
+    var info = gl ? gl.getExtension("WEBGL_debug_renderer_info") : null;
+    var name = gl ? String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)) : "";
+    var size = lengthBytesUTF8(name) + 1;
+    var out = _malloc(size);
+    stringToUTF8(name, out, size);
+    return out;
+});
+
+std::string WebGlRenderer() {
+    char* name = armory_webgl_renderer();
+    std::string text = name ? name : "";
+    std::free(name);
+    return text;
+}
+
+// Whether a software rasteriser draws it, by its name.
+bool IsSoftware(const std::string& renderer) {
+    for (const char* word : {"SwiftShader", "llvmpipe", "softpipe", "Software"})
+        if (renderer.find(word) != std::string::npos) return true;
+    return false;
+}
 
 // The key's name as the desktop gives it: "space", "a", "escape", ...
 std::string KeyName(const char* key) {
@@ -60,10 +88,14 @@ public:
         emscripten_webgl_make_context_current(context_);
         UpdateSize();
         std::string rendererError;
-        // Two samples a pixel: the canvas has two or more device pixels per CSS pixel on a
-        // phone, where 2x leaves no stair-steps to see, and software WebGL
-        // (SwiftShader) draws 4x at a third of the frame rate.
-        renderer_ = GlRenderer::Create(fontPath, 2, &rendererError);
+        // Four samples a pixel on a GPU, where they cost little; none where the browser
+        // draws WebGL in software (SwiftShader), which pays for every sample on the CPU: two
+        // samples halve its frame rate. At two or more device pixels per CSS pixel, as on
+        // phones, the edges are fine either way.
+        const std::string gpu = WebGlRenderer();
+        const int samples = IsSoftware(gpu) ? 0 : 4;
+        std::printf("WebGL 2: %s; %d samples a pixel\n", gpu.c_str(), samples);
+        renderer_ = GlRenderer::Create(fontPath, samples, &rendererError);
         if (!renderer_) return Fail(error, "renderer: " + rendererError);
 
         emscripten_set_touchstart_callback(kCanvas, this, true, &WebWindowImpl::OnTouch);

@@ -423,6 +423,6 @@ INSTANTIATE_TEST_SUITE_P(
                              j["objects"].push_back({{"kind", "Platform"}, {"position", {2.4, 0, 180}}, {"count", 6}, {"money", 12}});
                      });
                  },
-                 "colliders; a level holds at most 2000"}));
+                 "colliders; a level holds at most 1000"}));
 
 }  // namespace

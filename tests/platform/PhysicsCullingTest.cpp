@@ -76,31 +76,39 @@ protected:
 
 // ---------------------------------------------------------------------------- reach
 
-TEST_F(CullingTest, OutOfReachABodyWaitsAsItWasAndGoesOnWhenTheReachComes) {
-    Piece ball = Make("Ball", Vec3(0.0f, 5.0f, 100.0f), ColliderShape::Sphere, false, true);
-    ball.body->useGravity = false;
-    ball.body->SetVelocity(Vec3(0.0f, 0.0f, 2.0f));
+TEST_F(CullingTest, OutOfReachABodyAtRestWaitsAsItWasAndGoesOnWhenTheReachComes) {
+    Piece floor = Floor();
+    Piece ball = Make("Ball", Vec3(0.0f, 0.5f, 100.0f), ColliderShape::Sphere, false, true);
+    Steps(200);  // at rest, asleep
     physics().SetReach(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f), 10.0f, 50.0f);
-    Steps(50);
-    EXPECT_EQ(ball.object->transform().position(), Vec3(0.0f, 5.0f, 100.0f));
+    Steps(2);
     EXPECT_EQ(physics().bodiesInReach(), 0);
-    EXPECT_EQ(physics().collidersInReach(), 0);
-    EXPECT_FLOAT_EQ(ball.body->velocity().z, 2.0f);  // kept while it waits
+    EXPECT_EQ(physics().collidersInReach(), 1);  // the long floor reaches back to the focus
+    ball.body->SetVelocity(Vec3(0.0f, 0.0f, 2.0f));  // out of reach: kept, not acted on
+    Steps(50);
+    EXPECT_NEAR(ball.object->transform().position().z, 100.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(ball.body->velocity().z, 2.0f);
 
     physics().SetReach(Vec3(0.0f, 0.0f, 80.0f), Vec3(0.0f, 0.0f, 1.0f), 10.0f, 50.0f);
-    Steps(50);
-    EXPECT_NEAR(ball.object->transform().position().z, 102.0f, 0.05f);
+    Steps(25);
+    EXPECT_GT(ball.object->transform().position().z, 100.5f);
     EXPECT_EQ(physics().bodiesInReach(), 1);
+    (void)floor;
+}
 
-    // Left behind, it stops again; cleared, everything takes part.
-    physics().SetReach(Vec3(0.0f, 0.0f, 300.0f), Vec3(0.0f, 0.0f, 1.0f), 10.0f, 50.0f);
-    Steps(10);
-    const float z = ball.object->transform().position().z;
-    Steps(10);
-    EXPECT_EQ(ball.object->transform().position().z, z);
+// A body on its way behind the focus finishes it: out of reach, it goes on until it rests.
+TEST_F(CullingTest, AMovingBodyLeftBehindGoesOnUntilItRests) {
+    Piece floor = Floor();
+    Piece ball = Make("Ball", Vec3(0.0f, 3.0f, -100.0f), ColliderShape::Sphere, false, true);
+    physics().SetReach(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f), 10.0f, 50.0f);
+    Steps(100);
+    EXPECT_NEAR(ball.object->transform().position().y, 0.5f, 0.05f);  // it landed
+    Steps(200);
+    EXPECT_EQ(physics().bodiesInReach(), 0);  // and, at rest, waits
     physics().ClearReach();
-    Steps(10);
-    EXPECT_GT(ball.object->transform().position().z, z + 0.3f);
+    Steps(2);
+    EXPECT_EQ(physics().bodiesInReach(), 1);
+    (void)floor;
 }
 
 TEST_F(CullingTest, AnOverlapThatWentOnOutOfReachDoesNotBeginAgain) {

@@ -154,7 +154,11 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       else lines.push(m.text());
     });
     p.on("pageerror", (e) => problems.push(e.message));
-    p.on("requestfailed", (r) => problems.push(`${r.url()}: ${r.failure()?.errorText}`));
+    // A request that a reload cuts short (net::ERR_ABORTED, the icon often) is no fault.
+    p.on("requestfailed", (r) => {
+      const why = r.failure()?.errorText;
+      if (why !== "net::ERR_ABORTED") problems.push(`${r.url()}: ${why}`);
+    });
   };
   let page = await context.newPage();
   watch(page);
