@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <deque>
 #include <filesystem>
 #include <vector>
 
@@ -133,8 +132,6 @@ public:
     }
 
     bool PollEvents(InputState& input) override {
-        input.pointerDown = false;
-        input.pointerUp = false;
         input.keysDown.clear();
 
         SDL_Event e;
@@ -159,12 +156,12 @@ public:
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_) break;
                     position_ = WindowToPixels(e.button.x, e.button.y);
-                    Press();
+                    pointer_.Press();
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || finger_) break;
                     position_ = WindowToPixels(e.button.x, e.button.y);
-                    Release();
+                    pointer_.Release();
                     break;
                 case SDL_MOUSEMOTION:
                     if (e.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
@@ -172,11 +169,11 @@ public:
                     break;
                 case SDL_FINGERDOWN:
                     // Only the first finger on the glass steers; others are ignored until it lifts.
-                    if (finger_ || targetDown_) break;
+                    if (finger_ || pointer_.down()) break;
                     finger_ = true;
                     fingerId_ = e.tfinger.fingerId;
                     position_ = TouchToPixels(e.tfinger.x, e.tfinger.y);
-                    Press();
+                    pointer_.Press();
                     break;
                 case SDL_FINGERMOTION:
                     if (finger_ && e.tfinger.fingerId == fingerId_) position_ = TouchToPixels(e.tfinger.x, e.tfinger.y);
@@ -185,19 +182,12 @@ public:
                     if (!finger_ || e.tfinger.fingerId != fingerId_) break;
                     position_ = TouchToPixels(e.tfinger.x, e.tfinger.y);
                     finger_ = false;
-                    Release();
+                    pointer_.Release();
                     break;
                 default: break;
             }
         }
-        // One press or release per frame: a quick click whose press and release arrive
-        // together shows as a press in this frame and a release in the next.
-        if (!edges_.empty()) {
-            held_ = edges_.front();
-            edges_.pop_front();
-            (held_ ? input.pointerDown : input.pointerUp) = true;
-        }
-        input.pointerHeld = held_;
+        pointer_.Deliver(input);
         input.pointerPosition = position_;
         input.screenWidth = pixelWidth_;
         input.screenHeight = pixelHeight_;
@@ -228,18 +218,6 @@ private:
     static bool Fail(std::string* error, const std::string& message) {
         if (error) *error = message;
         return false;
-    }
-
-    void Press() {
-        if (targetDown_) return;
-        targetDown_ = true;
-        edges_.push_back(true);
-    }
-
-    void Release() {
-        if (!targetDown_) return;
-        targetDown_ = false;
-        edges_.push_back(false);
     }
 
     void UpdateSize() {
@@ -273,9 +251,7 @@ private:
     int windowWidth_ = 0, windowHeight_ = 0;
     int pixelWidth_ = 1, pixelHeight_ = 1;
     Vec2 position_{0.0f};
-    bool held_ = false;        // as delivered to the game
-    bool targetDown_ = false;  // after the edges still queued
-    std::deque<bool> edges_;   // queued presses (true) and releases (false)
+    PointerEdges pointer_;
     bool finger_ = false;
     SDL_FingerID fingerId_ = 0;
 };

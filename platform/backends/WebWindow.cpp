@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <vector>
 
 #include "platform/PngWriter.h"
@@ -115,19 +114,10 @@ public:
     }
 
     bool PollEvents(InputState& input) override {
-        input.pointerDown = false;
-        input.pointerUp = false;
         input.keysDown.swap(keys_);
         keys_.clear();
         UpdateSize();
-        // One press or release per frame, as on the desktop: a quick tap whose touchstart
-        // and touchend arrive between two frames shows as a press, then a release.
-        if (!edges_.empty()) {
-            held_ = edges_.front();
-            edges_.pop_front();
-            (held_ ? input.pointerDown : input.pointerUp) = true;
-        }
-        input.pointerHeld = held_;
+        pointer_.Deliver(input);
         input.pointerPosition = position_;
         input.screenWidth = pixelWidth_;
         input.screenHeight = pixelHeight_;
@@ -197,18 +187,6 @@ private:
                     std::clamp(static_cast<float>(y / cssHeight_ * pixelHeight_), 0.0f, static_cast<float>(pixelHeight_)));
     }
 
-    void Press() {
-        if (targetDown_) return;
-        targetDown_ = true;
-        edges_.push_back(true);
-    }
-
-    void Release() {
-        if (!targetDown_) return;
-        targetDown_ = false;
-        edges_.push_back(false);
-    }
-
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* data) {
         auto& w = *static_cast<WebWindowImpl*>(data);
         for (int i = 0; i < e->numTouches; ++i) {
@@ -216,16 +194,16 @@ private:
             if (!t.isChanged) continue;
             if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
                 // Only the first finger on the glass steers; others wait until it lifts.
-                if (w.finger_ || w.targetDown_) continue;
+                if (w.finger_ || w.pointer_.down()) continue;
                 w.finger_ = true;
                 w.fingerId_ = t.identifier;
                 w.position_ = w.ToPixels(t.targetX, t.targetY);
-                w.Press();
+                w.pointer_.Press();
             } else if (w.finger_ && t.identifier == w.fingerId_) {
                 w.position_ = w.ToPixels(t.targetX, t.targetY);
                 if (type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL) {
                     w.finger_ = false;
-                    w.Release();
+                    w.pointer_.Release();
                 }
             }
         }
@@ -242,14 +220,14 @@ private:
         }
         if (e->button != 0) return EM_FALSE;
         w.position_ = w.ToPixels(e->targetX, e->targetY);
-        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) w.Press();
-        else w.Release();
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) w.pointer_.Press();
+        else w.pointer_.Release();
         return EM_TRUE;
     }
 
     static EM_BOOL OnMouseUpOutside(int, const EmscriptenMouseEvent* e, void* data) {
         auto& w = *static_cast<WebWindowImpl*>(data);
-        if (!w.finger_ && e->button == 0) w.Release();
+        if (!w.finger_ && e->button == 0) w.pointer_.Release();
         return EM_FALSE;
     }
 
@@ -274,9 +252,7 @@ private:
     float ratio_ = 1.0f;
     int pixelWidth_ = 0, pixelHeight_ = 0;
     Vec2 position_{0.0f};
-    bool held_ = false;        // as delivered to the game
-    bool targetDown_ = false;  // after the edges still queued
-    std::deque<bool> edges_;   // queued presses (true) and releases (false)
+    PointerEdges pointer_;
     bool finger_ = false;
     long fingerId_ = 0;
     std::set<std::string> keys_;  // went down since the last frame
