@@ -406,7 +406,10 @@ TEST_F(WindowTest, ParticlesFadeWithAge) {
 // Input comes from the window's event queue: the left button or the first finger is the
 // pointer, in drawable pixels; a press and release in one frame spread over two frames.
 TEST_F(WindowTest, EventsBecomeThePointerAndKeysOfAFrame) {
-    // Let the events of the window's appearance pass first.
+    // The X pointer rests where windows open (the middle of the screen): move it to a corner
+    // no window covers, so no real motion reaches this window among the events pushed below,
+    // then let the events of the window's appearance pass.
+    SDL_WarpMouseGlobal(0, 0);
     pf::InputState in;
     for (int i = 0; i < 6; ++i) {
         window_->PollEvents(in);
