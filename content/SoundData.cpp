@@ -26,8 +26,8 @@ pf::SoundLayer ReadLayer(const DataReader& o) {
     return l;
 }
 
-pf::SoundSpec ReadSound(const std::string& name, const DataReader& o, int mixerVoices) {
-    pf::SoundSpec s;
+pf::SoundRecipe ReadSound(const std::string& name, const DataReader& o, int mixerVoices) {
+    pf::SoundRecipe s;
     s.name = name;
     s.peak = o.Float("peak", 0.01f, 1.0f);
     s.maxVoices = o.Int("maxVoices", 4, 1, mixerVoices);

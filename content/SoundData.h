@@ -14,7 +14,7 @@
 
 struct SoundData {
     pf::MixerSettings mixer;
-    std::vector<pf::SoundSpec> sounds;  // in the order of sound::kAll
+    std::vector<pf::SoundRecipe> sounds;  // in the order of sound::kAll
     std::map<std::string, int> haptics;  // pattern -> milliseconds
 };
 

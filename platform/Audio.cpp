@@ -6,11 +6,11 @@ namespace pf {
 
 Audio::Audio(const MixerSettings& settings) : mixer_(settings) {}
 
-void Audio::Load(const std::vector<SoundSpec>& sounds) {
+void Audio::Load(const std::vector<SoundRecipe>& sounds) {
     // Synthesis takes a few milliseconds; the device must not wait on it.
     std::vector<std::vector<float>> made;
     made.reserve(sounds.size());
-    for (const SoundSpec& spec : sounds) made.push_back(Synthesize(spec, sampleRate()));
+    for (const SoundRecipe& recipe : sounds) made.push_back(Synthesize(recipe, sampleRate()));
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < sounds.size(); ++i)
         ids_[sounds[i].name] = mixer_.AddSound(std::move(made[i]), sounds[i].maxVoices);

@@ -25,7 +25,7 @@ public:
     explicit Audio(const MixerSettings& settings = {});
 
     // Synthesizes each sound at the mixer's rate and adds it under its name.
-    void Load(const std::vector<SoundSpec>& sounds);
+    void Load(const std::vector<SoundRecipe>& sounds);
     bool Has(const std::string& name) const { return ids_.count(name) != 0; }
     // The synthesized samples of a loaded sound (empty for an unknown name).
     const std::vector<float>& Samples(const std::string& name) const;

@@ -97,33 +97,33 @@ void AddLayer(const SoundLayer& l, int sampleRate, std::uint32_t& noise, std::ve
 
 }  // namespace
 
-std::vector<float> Synthesize(const SoundSpec& spec, int sampleRate) {
+std::vector<float> Synthesize(const SoundRecipe& recipe, int sampleRate) {
     float dry = 0.0f;
-    for (const SoundLayer& l : spec.layers) dry = std::max(dry, l.delay + l.length());
+    for (const SoundLayer& l : recipe.layers) dry = std::max(dry, l.delay + l.length());
     // The echo rings on until its repeats fall below -60 dB (at most two seconds).
     float tail = 0.0f;
-    const bool echo = spec.echo.delay > 0.0f && spec.echo.mix > 0.0f;
+    const bool echo = recipe.echo.delay > 0.0f && recipe.echo.mix > 0.0f;
     if (echo) {
-        const float fb = std::clamp(spec.echo.feedback, 0.0f, 0.9f);
+        const float fb = std::clamp(recipe.echo.feedback, 0.0f, 0.9f);
         const float repeats = fb > 0.0f ? std::ceil(std::log(0.001f) / std::log(fb)) : 1.0f;
-        tail = std::min(2.0f, spec.echo.delay * repeats);
+        tail = std::min(2.0f, recipe.echo.delay * repeats);
     }
     std::vector<float> out(static_cast<std::size_t>(std::ceil((dry + tail) * sampleRate)) + 1, 0.0f);
-    std::uint32_t noise = NameSeed(spec.name);
-    for (const SoundLayer& l : spec.layers) AddLayer(l, sampleRate, noise, out);
+    std::uint32_t noise = NameSeed(recipe.name);
+    for (const SoundLayer& l : recipe.layers) AddLayer(l, sampleRate, noise, out);
 
     if (echo) {
-        const std::size_t d = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(spec.echo.delay * sampleRate)));
-        const float fb = std::clamp(spec.echo.feedback, 0.0f, 0.9f);
+        const std::size_t d = std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(recipe.echo.delay * sampleRate)));
+        const float fb = std::clamp(recipe.echo.feedback, 0.0f, 0.9f);
         std::vector<float> wet(out.size(), 0.0f);
         for (std::size_t i = d; i < out.size(); ++i) wet[i] = out[i - d] + fb * wet[i - d];
-        for (std::size_t i = 0; i < out.size(); ++i) out[i] += spec.echo.mix * wet[i];
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] += recipe.echo.mix * wet[i];
     }
 
     float loudest = 0.0f;
     for (float s : out) loudest = std::max(loudest, std::abs(s));
     if (loudest > 0.0f) {
-        const float scale = spec.peak / loudest;
+        const float scale = recipe.peak / loudest;
         for (float& s : out) s *= scale;
     }
     // Trailing silence costs mixing time for nothing.

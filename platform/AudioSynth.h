@@ -45,7 +45,7 @@ struct SoundEcho {
     float mix = 0.0f;       // 0..1, share of the echoes in the output
 };
 
-struct SoundSpec {
+struct SoundRecipe {
     std::string name;
     float peak = 0.5f;  // loudest sample of the finished sound, 0..1
     int maxVoices = 4;  // at most this many copies sound at once
@@ -54,6 +54,6 @@ struct SoundSpec {
 };
 
 // The samples of one sound at `sampleRate`, mono, in -peak..peak.
-std::vector<float> Synthesize(const SoundSpec& spec, int sampleRate);
+std::vector<float> Synthesize(const SoundRecipe& recipe, int sampleRate);
 
 }  // namespace pf

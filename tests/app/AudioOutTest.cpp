@@ -89,7 +89,7 @@ protected:
     fs::path dir;
 };
 
-const pf::SoundSpec& Spec(const std::string& name) {
+const pf::SoundRecipe& Recipe(const std::string& name) {
     for (const auto& s : Content().sound.sounds)
         if (s.name == name) return s;
     throw std::runtime_error("no sound " + name);
@@ -118,7 +118,7 @@ Heard Decompose(std::vector<float> mix, const std::vector<std::string>& names) {
     const double master = Content().sound.mixer.masterGain;
     const int blocks = static_cast<int>(mix.size()) / block;
     std::vector<std::vector<float>> t;
-    for (const auto& n : names) t.push_back(pf::Synthesize(Spec(n), Content().sound.mixer.sampleRate));
+    for (const auto& n : names) t.push_back(pf::Synthesize(Recipe(n), Content().sound.mixer.sampleRate));
     auto score = [&](std::size_t k, int b) {
         const std::size_t at = static_cast<std::size_t>(b) * block;
         const std::size_t n = std::min(t[k].size(), mix.size() - at);
@@ -207,7 +207,7 @@ TEST_F(AudioOut, APurchaseSoundsAtItsFrameAndTheMerchantIsOtherwiseSilent) {
     const Heard heard = Decompose(s.wav.samples, Asked(s.dumps[2]));
     EXPECT_EQ(heard.Of(sound::CaseBought), std::vector<int>{click});
     EXPECT_LT(heard.residualShare, 1e-4);
-    const int length = static_cast<int>(pf::Synthesize(Spec(sound::CaseBought), s.wav.sampleRate).size()) / Block() + 1;
+    const int length = static_cast<int>(pf::Synthesize(Recipe(sound::CaseBought), s.wav.sampleRate).size()) / Block() + 1;
     EXPECT_TRUE(Silent(s.wav.samples, click + length, end + 1)) << "sound after the purchase has faded";
     EXPECT_GT(before, 0);
     EXPECT_EQ(s.wav.samples.size(), static_cast<std::size_t>(end + 1) * Block());

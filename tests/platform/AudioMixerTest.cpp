@@ -19,8 +19,8 @@ constexpr int kFrame = kRate / 60;
 std::vector<float> Constant(float value, int samples) { return std::vector<float>(static_cast<std::size_t>(samples), value); }
 
 // A shot as loud as the game's data makes it: a 45 ms noise burst peaking at 0.16.
-pf::SoundSpec Shot() {
-    pf::SoundSpec s;
+pf::SoundRecipe Shot() {
+    pf::SoundRecipe s;
     s.name = "shot";
     s.peak = 0.16f;
     s.maxVoices = 3;
@@ -138,7 +138,7 @@ TEST(AudioMixerTest, TheLimiterLeavesQuietSamplesAloneAndNeverReachesFullScale) 
 // firing every frame would give, beside a loud sound: the mix never clips.
 TEST(AudioMixerTest, ThirtyShotsASecondDoNotClip) {
     pf::Audio audio({kRate, 16, 0.8f, 0.7f});
-    pf::SoundSpec loud = Shot();
+    pf::SoundRecipe loud = Shot();
     loud.name = "blast";
     loud.peak = 0.9f;
     loud.layers[0].decay = 0.6f;

@@ -25,8 +25,8 @@ pf::SoundLayer Layer(pf::Wave wave, float f0, float f1, float decay) {
     return l;
 }
 
-pf::SoundSpec Spec(std::vector<pf::SoundLayer> layers, float peak = 0.5f, std::string name = "test") {
-    pf::SoundSpec s;
+pf::SoundRecipe Recipe(std::vector<pf::SoundLayer> layers, float peak = 0.5f, std::string name = "test") {
+    pf::SoundRecipe s;
     s.name = std::move(name);
     s.peak = peak;
     s.layers = std::move(layers);
@@ -49,9 +49,9 @@ double Frequency(const std::vector<float>& s, double from, double to) {
 }
 
 TEST(AudioSynthTest, TheSameDataGivesTheSameSamplesAndAnotherNameOtherNoise) {
-    const pf::SoundSpec a = Spec({Layer(pf::Wave::Noise, 440, 440, 0.1f), Layer(pf::Wave::Sine, 300, 90, 0.1f)});
+    const pf::SoundRecipe a = Recipe({Layer(pf::Wave::Noise, 440, 440, 0.1f), Layer(pf::Wave::Sine, 300, 90, 0.1f)});
     EXPECT_EQ(pf::Synthesize(a, kRate), pf::Synthesize(a, kRate));
-    pf::SoundSpec b = a;
+    pf::SoundRecipe b = a;
     b.name = "other";
     EXPECT_NE(pf::Synthesize(a, kRate), pf::Synthesize(b, kRate));
 }
@@ -64,7 +64,7 @@ struct WaveCase {
 class WaveTest : public ::testing::TestWithParam<WaveCase> {};
 
 TEST_P(WaveTest, EachWavePeaksAtThePeakAndRepeatsAtItsFrequency) {
-    const std::vector<float> s = pf::Synthesize(Spec({Layer(GetParam().wave, 500, 500, 0.5f)}, 0.3f), kRate);
+    const std::vector<float> s = pf::Synthesize(Recipe({Layer(GetParam().wave, 500, 500, 0.5f)}, 0.3f), kRate);
     EXPECT_NEAR(Peak(s), 0.3f, 1e-6f);
     EXPECT_NEAR(Frequency(s, 0.05, 0.35), 500.0, 8.0);
     pf::Wave parsed{};
@@ -83,7 +83,7 @@ TEST(AudioSynthTest, AnUnknownWaveNameIsRefused) {
 }
 
 TEST(AudioSynthTest, APitchSweepMovesFromTheStartFrequencyToTheEnd) {
-    const std::vector<float> s = pf::Synthesize(Spec({Layer(pf::Wave::Sine, 200, 1600, 1.0f)}), kRate);
+    const std::vector<float> s = pf::Synthesize(Recipe({Layer(pf::Wave::Sine, 200, 1600, 1.0f)}), kRate);
     EXPECT_NEAR(Frequency(s, 0.0, 0.1), 200.0 * std::pow(8.0, 0.05), 20.0);
     EXPECT_NEAR(Frequency(s, 0.5, 0.6), 200.0 * std::pow(8.0, 0.55), 40.0);
     EXPECT_GT(Frequency(s, 0.85, 0.95), 1200.0);
@@ -95,7 +95,7 @@ TEST(AudioSynthTest, TheEnvelopeRisesDecaysToTheSustainHoldsAndReleases) {
     l.sustain = 0.5f;
     l.hold = 0.2f;
     l.release = 0.1f;
-    const std::vector<float> s = pf::Synthesize(Spec({l}, 1.0f), kRate);
+    const std::vector<float> s = pf::Synthesize(Recipe({l}, 1.0f), kRate);
     auto level = [&](double t) {  // the square's level around t
         const auto i = static_cast<std::size_t>(t * kRate);
         float m = 0.0f;
@@ -113,7 +113,7 @@ TEST(AudioSynthTest, TheEnvelopeRisesDecaysToTheSustainHoldsAndReleases) {
 TEST(AudioSynthTest, ALayerWaitsForItsDelayAndTheSoundLastsUntilItsLastLayerEnds) {
     pf::SoundLayer late = Layer(pf::Wave::Sine, 800, 800, 0.1f);
     late.delay = 0.25f;
-    const std::vector<float> s = pf::Synthesize(Spec({Layer(pf::Wave::Sine, 400, 400, 0.1f), late}), kRate);
+    const std::vector<float> s = pf::Synthesize(Recipe({Layer(pf::Wave::Sine, 400, 400, 0.1f), late}), kRate);
     const auto gap = [&](double from, double to) {
         return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(from * kRate),
                            s.begin() + static_cast<std::ptrdiff_t>(to * kRate), [](float x) { return x == 0.0f; });
@@ -124,9 +124,9 @@ TEST(AudioSynthTest, ALayerWaitsForItsDelayAndTheSoundLastsUntilItsLastLayerEnds
 }
 
 TEST(AudioSynthTest, AnEchoRepeatsTheSoundQuieterAfterItsDelay) {
-    pf::SoundSpec spec = Spec({Layer(pf::Wave::Sine, 1000, 1000, 0.02f)}, 0.5f);
-    spec.echo = {0.1f, 0.5f, 0.5f};
-    const std::vector<float> s = pf::Synthesize(spec, kRate);
+    pf::SoundRecipe recipe = Recipe({Layer(pf::Wave::Sine, 1000, 1000, 0.02f)}, 0.5f);
+    recipe.echo = {0.1f, 0.5f, 0.5f};
+    const std::vector<float> s = pf::Synthesize(recipe, kRate);
     auto peakIn = [&](double from, double to) {
         float p = 0.0f;
         for (auto i = static_cast<std::size_t>(from * kRate); i < static_cast<std::size_t>(to * kRate) && i < s.size(); ++i)
@@ -151,7 +151,7 @@ TEST(AudioSynthTest, ALowPassTakesTheEdgeOffNoise) {
         }
         return step / level;
     };
-    EXPECT_LT(roughness(pf::Synthesize(Spec({dull}), kRate)), 0.3 * roughness(pf::Synthesize(Spec({bright}), kRate)));
+    EXPECT_LT(roughness(pf::Synthesize(Recipe({dull}), kRate)), 0.3 * roughness(pf::Synthesize(Recipe({bright}), kRate)));
 }
 
 }  // namespace
