@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScratchDir.h"
+
 #include <unistd.h>
 
 #include <array>
@@ -54,11 +56,7 @@ fs::path ContentOf(const fs::path& script) {
 class Acceptance : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir = fs::temp_directory_path() / ("armory-accept-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(dir);
+        dir = test_support::ScratchDir("accept");
         fs::create_directories(dir);
     }
     void TearDown() override {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScratchDir.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -46,9 +48,7 @@ struct Session {
 class AudioOut : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("armory-audio-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = test_support::ScratchDir("audio");
         fs::create_directories(dir / "data");
         std::ofstream(dir / "data" / "store.json") << kDoneTutorials;
     }

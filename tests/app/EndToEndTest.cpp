@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScratchDir.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -207,9 +209,7 @@ std::vector<json> ReadSdkLog(const fs::path& file) {
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("armory-e2e-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        dir_ = test_support::ScratchDir("e2e");
         content_ = LoadGameContent(DefaultContentDir());
         log_.SetEchoToStderr(false);
     }

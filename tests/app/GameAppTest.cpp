@@ -2,6 +2,8 @@
 // flushed at exit and when the window goes to the back), and what it reports when they fail.
 
 #include <gtest/gtest.h>
+
+#include "support/ScratchDir.h"
 #include <unistd.h>
 
 #include <atomic>
@@ -36,9 +38,7 @@ std::string StoredRecord(const fs::path& store) {
 class GameAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("armory-gameapp-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = test_support::ScratchDir("gameapp");
         content = LoadGameContent(DefaultContentDir());
         log.SetEchoToStderr(false);
         options.headless = true;

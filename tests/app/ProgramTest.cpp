@@ -2,6 +2,8 @@
 // data folder.
 
 #include <gtest/gtest.h>
+
+#include "support/ScratchDir.h"
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -40,9 +42,7 @@ Result RunProgram(const std::string& args, const std::string& input = {}) {
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("armory-program-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
+        dir = test_support::ScratchDir("program");
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
