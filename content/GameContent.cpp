@@ -11,6 +11,7 @@
 #include "flow/GlobalGameManager.h"
 #include "flow/KelvaneManager.h"
 #include "flow/LevelManager.h"
+#include "gun/BulletPool.h"
 #include "platform/Physics.h"
 #include "platform/Sdk.h"
 #include "platform/Store.h"
@@ -143,12 +144,12 @@ pf::Prefab MakeLevelPrefab(const GameContent& content, std::size_t levelIndex) {
         pf::GameObject& root = scene.CreateObject(level.id, parent);
         std::map<std::string, pf::GameObject*> named;
         std::vector<std::function<void()>> afterBuild;
-        LevelBuildContext ctx{scene, &root.transform(), tuning, named, afterBuild};
+        LevelBuildContext ctx{scene, &root.transform(), tuning, named, afterBuild, &c->kinds};
         DataReader file(level.json, level.file);
         for (const auto& o : file.Objects("objects")) {
             std::string kind = o.String("kind");
             DataReader obj(o.json(), o.where() + " (" + kind + ")");
-            pf::GameObject& made = c->kinds.at(kind).build(obj, ctx);
+            pf::GameObject& made = BuildLevelObject(kind, obj, ctx);
             if (obj.Has("name")) named[obj.String("name")] = &made;
         }
         for (auto& fn : afterBuild) fn();
@@ -184,6 +185,14 @@ void BuildGameScene(pf::Scene& scene, const GameContent& content) {
     BuildPhysicsRules(refs);
     for (std::size_t i = 0; i < content.levels.size(); ++i)
         refs.levelManager->runnerLevels.push_back(MakeLevelPrefab(content, i));
+    // The money the runner knocks loose joins the level copy as Money, like the money placed.
+    if (refs.bulletPool && refs.bulletPool->moneyPrefab)
+        refs.bulletPool->moneyPrefab = [thrown = refs.bulletPool->moneyPrefab, kinds = &content.kinds](
+                                           pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
+            pf::GameObject& money = thrown(s, parent);
+            MarkBuiltAs(money, kinds, "Money");
+            return money;
+        };
 }
 
 }  // namespace
