@@ -66,10 +66,8 @@ int CountObjects(pf::Transform& t) {
     return n;
 }
 
-// The level copy's objects by object name, each in the list its kind names: obstacles
-// {kind, count, open, tag}, enemies {dead, position}, gates {x, active, canMove: a moving
-// gate's, else null}, friends {running, position}. A name that repeats, as the kind's name
-// does for unnamed objects, gets "#2", "#3", ... after the first.
+}  // namespace
+
 void DumpLevelObjects(const pf::GameObject* level, json& d) {
     json lists = {{"obstacles", json::object()}, {"enemies", json::object()}, {"gates", json::object()}, {"friends", json::object()}};
     if (level) {
@@ -86,8 +84,6 @@ void DumpLevelObjects(const pf::GameObject* level, json& d) {
     }
     for (auto it = lists.begin(); it != lists.end(); ++it) d[it.key()] = std::move(it.value());
 }
-
-}  // namespace
 
 json DumpState(pf::Scene& scene) {
     json d;
