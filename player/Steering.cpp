@@ -47,9 +47,9 @@ void Steering::StartRun(float x) {
     givenUp_.clear();
 }
 
-void Steering::LearnBullets(const std::vector<pf::GameObject*>& roots) {
+void Steering::LearnBullets(const pf::Scene& scene) {
     if (bulletSpeed_ > 0.0f) return;
-    for (pf::GameObject* root : roots)
+    for (pf::GameObject* root : scene.roots())
         if (auto* b = root->GetComponent<Bullet>(); b && root->activeSelf() && b->speed > 0.0f) {
             bulletSpeed_ = b->speed;
             if (auto* c = root->GetComponent<pf::Collider>()) bulletRadius_ = c->radius;
@@ -72,8 +72,11 @@ void Steering::RefreshCast(pf::GameObject& level) {
         std::size_t k = 0;
         bool unchanged = same(level.transform(), 0, k);
         std::size_t p = 1;
-        for (std::size_t i = 0; unchanged && i < cast_.size(); ++i)
+        for (std::size_t i = 0; unchanged && i < cast_.size(); ++i) {
             if (cast_[i].as->kind->holds) unchanged = same(cast_[i].object->transform(), p++, k);
+            // Components are only ever added: the same count, the same colliders.
+            unchanged = unchanged && cast_[i].object->components().size() == info_[i].componentCount;
+        }
         if (unchanged) return;
     }
     castLevel_ = level.weak();
@@ -92,7 +95,7 @@ void Steering::RefreshCast(pf::GameObject& level) {
     for (const BuiltEntry& e : cast_) {
         const std::size_t first = colliders_.size();
         CollidersOf(*e.object, colliders_);
-        info_.push_back({first, colliders_.size() - first, 0, pf::Vec3(0.0f)});
+        info_.push_back({e.object->components().size(), first, colliders_.size() - first, 0, pf::Vec3(0.0f)});
     }
 }
 
@@ -112,10 +115,13 @@ float Steering::Target(const PlayerController& player, pf::GameObject* levelCopy
     const PlayerController* p = &player;
     const Gun& gun = *p->gun;
     const pf::Vec3 me = p->transform().position();
-    std::vector<pf::Collider*>& own = ownColliders_;
-    own.clear();
-    CollidersOf(p->gameObject(), own);
-    const float runnerHalf = runnerHalf_ = HalfWidth(p->gameObject(), own);
+    if (ownObject_ != &p->gameObject() || ownComponents_ != p->gameObject().components().size()) {
+        ownObject_ = &p->gameObject();
+        ownComponents_ = ownObject_->components().size();
+        ownColliders_.clear();
+        CollidersOf(*ownObject_, ownColliders_);
+    }
+    const float runnerHalf = runnerHalf_ = HalfWidth(p->gameObject(), ownColliders_);
     const float forward = forward_ = std::max(1.0f, std::fabs(p->speed));
     // The finger's steering pace, x per second.
     sideways_ = w_.fingerStep * p->sensitivity * static_cast<float>(kFramesPerSecond);

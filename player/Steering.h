@@ -21,6 +21,7 @@
 #include "content/LevelKinds.h"
 #include "platform/GameObject.h"
 #include "platform/Physics.h"
+#include "platform/Scene.h"
 #include "platform/Math.h"
 
 class PlayerController;
@@ -91,8 +92,9 @@ public:
 
     // A new run: forget the targets and judgements of the last, start from `x`.
     void StartRun(float x);
-    // Learns the bullets' speed and radius from the first flying bullet among `roots`.
-    void LearnBullets(const std::vector<pf::GameObject*>& roots);
+    // Learns the bullets' speed and radius from the first flying bullet among the scene's
+    // roots (once; later calls cost nothing).
+    void LearnBullets(const pf::Scene& scene);
     // The x to steer for through `level` (the last target without a level or a gun);
     // `gateLockLeft` is the seconds the gate lock still holds while the player's isGate is
     // set.
@@ -114,10 +116,10 @@ private:
         float dz, half, halfDepth;
         TrackFacts facts;
     };
-    // Per object of `cast_`: its colliders in `colliders_`, and its position as of a
-    // transform version (0: not read yet).
+    // Per object of `cast_`: its components when gathered, its colliders in `colliders_`,
+    // and its position as of a transform version (0: not read yet).
     struct CastInfo {
-        std::size_t firstCollider, colliderCount;
+        std::size_t componentCount, firstCollider, colliderCount;
         std::uint64_t version;
         pf::Vec3 pos;
     };
@@ -148,5 +150,8 @@ private:
     std::vector<Obstacle> blockers_;
     std::vector<Obstacle> blasters_;
     std::vector<pf::Vec3> enemies_;
+    // The runner's colliders, found again when its object or its number of components changes.
+    const pf::GameObject* ownObject_ = nullptr;
+    std::size_t ownComponents_ = 0;
     std::vector<pf::Collider*> ownColliders_;
 };
