@@ -1,5 +1,5 @@
 // The end-of-level screen: a card with the run's reward and the two upgrades, then the Next
-// Level and Restart buttons. Hidden (scale 0) until the first End.
+// Level and Restart buttons.
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +25,7 @@ UpgradeButton BuildUpgradeButton(const ScreenKit& kit, pf::GameObject& card, con
                                  std::int32_t price, float x, std::function<void()> onClick) {
     pf::Scene& scene = kit.scene;
     const Palette& palette = kit.palette;
-    const TextLook text{palette.text, palette.outline};
+    const TextLook text = FlowText(palette);
     pf::GameObject& button = Button(scene, name, card, At(Vec2(0.5f), Vec2(x, 170.0f), Vec2(380.0f, 300.0f)),
                                     palette.blue, 36.0f, std::move(onClick))
                                  .gameObject();
@@ -46,10 +46,11 @@ Ui_EndGame& BuildEndScreen(const ScreenKit& kit, UiManager& manager) {
     pf::Scene& scene = kit.scene;
     const DataReader look = kit.tuning.Object("Ui_EndGame");
     const Palette& palette = kit.palette;
-    const TextLook text{palette.text, palette.outline};
+    const TextLook text = FlowText(palette);
 
-    pf::GameObject& screen = Element(scene, "Ui_EndGame", kit.canvas, Fill());
-    Ui_EndGame& end = screen.AddComponent<Ui_EndGame>();
+    // Hidden until the first End.
+    Ui_EndGame& end = AddScreen<Ui_EndGame>(kit, "Ui_EndGame", false);
+    pf::GameObject& screen = end.gameObject();
     end.incomeCurrency = look.Int("incomeCurrency", 0, 1000000000);
     end.rateCurrency = look.Int("rateCurrency", 0, 1000000000);
     Image(scene, "EndDim", screen, Fill(), look.Color("dimColor"));
@@ -81,7 +82,6 @@ Ui_EndGame& BuildEndScreen(const ScreenKit& kit, UiManager& manager) {
                                      palette.grey, 40.0f, [&manager] { manager.OnClickRestart(); })
                                   .gameObject();
     Label(scene, "RestartText", restart, At(Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 110.0f)), "RESTART", 60.0f, text);
-    screen.transform().SetLocalScale(pf::Vec3(0.0f));
     return end;
 }
 

@@ -17,9 +17,8 @@ Ui_Inventory& BuildInventoryScreen(const ScreenKit& kit, const ScreenDeps& deps)
     const TextLook text = ArmoryText(palette);
 
     // Hidden until the Inventory button brings it up.
-    pf::GameObject& screen = Element(scene, "Ui_Inventory", kit.canvas, Fill());
-    screen.transform().SetLocalScale(pf::Vec3(0.0f));
-    Ui_Inventory& ui = screen.AddComponent<Ui_Inventory>();
+    Ui_Inventory& ui = AddScreen<Ui_Inventory>(kit, "Ui_Inventory", false);
+    pf::GameObject& screen = ui.gameObject();
     AttachLevelMarks(BuildLevelMarks(kit, screen, "Inventory", "InventoryGunLevelText"), ui);
 
     // The arrows: a rounded button with the arrow drawn on it.

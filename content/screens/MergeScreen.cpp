@@ -72,9 +72,8 @@ Ui_Merge& BuildMergeScreen(const ScreenKit& kit, const ScreenDeps& deps, Tutoria
     const TextLook text = ArmoryText(palette);
 
     // Hidden: the title screen is the one up when the game starts.
-    pf::GameObject& screen = Element(scene, "Ui_Merge", kit.canvas, Fill());
-    screen.transform().SetLocalScale(pf::Vec3(0.0f));
-    Ui_Merge& ui = screen.AddComponent<Ui_Merge>();
+    Ui_Merge& ui = AddScreen<Ui_Merge>(kit, "Ui_Merge", false);
+    pf::GameObject& screen = ui.gameObject();
 
     BuildTutorialPanel(kit, screen, tutorial);
     AttachLevelMarks(BuildLevelMarks(kit, screen, "Merge", "MergeGunLevelText"), ui);

@@ -14,10 +14,11 @@ Ui_Game& BuildRunScreen(const ScreenKit& kit, pf::Transform& player) {
     const DataReader look = kit.tuning.Object("Ui_Game");
     const Palette& palette = kit.palette;
 
-    pf::GameObject& screen = Element(scene, "Ui_Game", kit.canvas, Fill());
-    Ui_Game& game = screen.AddComponent<Ui_Game>();
+    // Never scaled: its row is off outside runs.
+    Ui_Game& game = AddScreen<Ui_Game>(kit, "Ui_Game", true);
+    pf::GameObject& screen = game.gameObject();
     pf::UiText& levelText = Label(scene, "LevelText", screen, At(Vec2(0.0f, 0.05f), Vec2(225.0f, 75.0f), Vec2(370.0f, 90.0f)),
-                                  "Level 1", 58.0f, {palette.text, palette.outline}, pf::UiText::Align::Right);
+                                  "Level 1", 58.0f, FlowText(palette), pf::UiText::Align::Right);
     levelText.gameObject().SetActive(false);
     game.levelText = &levelText;
 

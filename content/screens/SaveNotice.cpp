@@ -18,7 +18,7 @@ void BuildSaveNotice(const ScreenKit& kit, SaveLoad& saveLoad) {
                                  .gameObject();
     saveLoad.saveNotice = &notice;
     saveLoad.saveNoticeText = &Label(scene, "SaveNoticeText", notice, At(Vec2(0.5f), Vec2(0.0f), Vec2(960.0f, 140.0f)), "",
-                                     40.0f, {kit.palette.text, kit.palette.outline});
+                                     40.0f, FlowText(kit.palette));
     notice.SetActive(false);
 }
 

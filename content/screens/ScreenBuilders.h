@@ -75,7 +75,17 @@ void AttachLevelMarks(const MarkRows& marks, Screen& screen) {
     screen.gunLevelText = marks.label;
 }
 
-// The text look of the armory screens.
+// A screen: an element covering the canvas, with the screen's component. A screen that is
+// not `shown` is scaled to nothing until its phase comes.
+template <class Screen>
+Screen& AddScreen(const ScreenKit& kit, const std::string& name, bool shown) {
+    pf::GameObject& screen = Element(kit.scene, name, kit.canvas, Fill());
+    if (!shown) screen.transform().SetLocalScale(pf::Vec3(0.0f));
+    return screen.AddComponent<Screen>();
+}
+
+// The text looks: of the title, run and end screens and the counters; of the armory screens.
+inline TextLook FlowText(const Palette& palette) { return {palette.text, palette.outline}; }
 inline TextLook ArmoryText(const Palette& palette) { return {palette.text, palette.armoryOutline}; }
 
 }  // namespace screens

@@ -12,10 +12,10 @@ Ui_Menu& BuildTitleScreen(const ScreenKit& kit) {
     pf::Scene& scene = kit.scene;
     const DataReader ui = kit.tuning.Object("UiManager");
     const Palette& palette = kit.palette;
-    const TextLook text{palette.text, palette.outline};
+    const TextLook text = FlowText(palette);
 
-    pf::GameObject& screen = Element(scene, "Ui_Menu", kit.canvas, Fill());
-    Ui_Menu& menu = screen.AddComponent<Ui_Menu>();
+    Ui_Menu& menu = AddScreen<Ui_Menu>(kit, "Ui_Menu", true);
+    pf::GameObject& screen = menu.gameObject();
     Label(scene, "TitleText", screen, At(Vec2(0.5f, 0.3f), Vec2(0.0f), Vec2(1000.0f, 200.0f)), "ARMORY RUN", 140.0f,
           {palette.gold, palette.outline});
     Label(scene, "TitleSubText", screen, At(Vec2(0.5f, 0.3f), Vec2(0.0f, 150.0f), Vec2(1000.0f, 90.0f)),
