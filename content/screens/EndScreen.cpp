@@ -32,8 +32,9 @@ UpgradeButton BuildUpgradeButton(const ScreenKit& kit, pf::GameObject& card, con
     Label(scene, name + "Caption", button, At(Vec2(0.5f, 0.3f), Vec2(0.0f), Vec2(360.0f, 90.0f)), caption, 58.0f, text);
     Image(scene, name + "Coin", button, At(Vec2(0.5f, 0.7f), Vec2(-95.0f, 0.0f), Vec2(70.0f)), palette.gold, 0.0f,
           pf::UiImage::Icon::Coin);
-    pf::UiText& priceText = Label(scene, priceName, button, At(Vec2(0.5f, 0.7f), Vec2(40.0f, 0.0f), Vec2(200.0f, 90.0f)),
-                                  std::to_string(price), 64.0f, {palette.gold, palette.outline});
+    pf::UiText& priceText =
+        Label(scene, priceName, button, At(Vec2(0.5f, 0.7f), Vec2(40.0f, 0.0f), Vec2(200.0f, 90.0f)),
+              std::to_string(price), 64.0f, {palette.gold, palette.outline});
     pf::UiImage& cover = Image(scene, coverName, button, Fill(), palette.cover, 36.0f);
     Image(scene, coverName + "Lock", cover.gameObject(), At(Vec2(0.5f), Vec2(0.0f), Vec2(110.0f)), palette.text, 0.0f,
           pf::UiImage::Icon::Lock);
@@ -62,11 +63,12 @@ Ui_EndGame& BuildEndScreen(const ScreenKit& kit, UiManager& manager) {
           76.0f, text);
     Image(scene, "LevelRewardCoin", card, At(Vec2(0.5f, 0.0f), Vec2(-190.0f, 270.0f), Vec2(110.0f)), palette.gold, 0.0f,
           pf::UiImage::Icon::Coin);
-    end.levelRewardText = &Label(scene, "LevelRewardText", card,
-                                 At(Vec2(0.5f, 0.0f), Vec2(60.0f, 270.0f), Vec2(420.0f, 150.0f)), "$0", 110.0f,
-                                 {palette.gold, palette.outline});
-    const UpgradeButton income = BuildUpgradeButton(kit, card, "IncomeUpgradeButton", "IncomeCostText", "IncomeCover",
-                                                    "INCOME", end.incomeCurrency, -205.0f, [&end] { end.SetIncomeLevel(); });
+    end.levelRewardText =
+        &Label(scene, "LevelRewardText", card, At(Vec2(0.5f, 0.0f), Vec2(60.0f, 270.0f), Vec2(420.0f, 150.0f)), "$0",
+               110.0f, {palette.gold, palette.outline});
+    const UpgradeButton income =
+        BuildUpgradeButton(kit, card, "IncomeUpgradeButton", "IncomeCostText", "IncomeCover", "INCOME",
+                           end.incomeCurrency, -205.0f, [&end] { end.SetIncomeLevel(); });
     const UpgradeButton rate = BuildUpgradeButton(kit, card, "FireRateUpgradeButton", "RateCostText", "RateCover",
                                                   "FIRE RATE", end.rateCurrency, 205.0f, [&end] { end.SetFireRate(); });
     end.incomeCurrencyText = &income.price;
@@ -74,13 +76,15 @@ Ui_EndGame& BuildEndScreen(const ScreenKit& kit, UiManager& manager) {
     end.incomeButtonBlockObject = &income.cover;
     end.rateButtonBlockObject = &rate.cover;
 
-    pf::GameObject& next = Button(scene, "NextLevelButton", screen, At(Vec2(0.5f, 0.42f), Vec2(0.0f, 580.0f), Vec2(720.0f, 180.0f)),
-                                  palette.green, 48.0f, [&manager] { manager.OnClickNextLevel(); })
-                               .gameObject();
+    pf::GameObject& next =
+        Button(scene, "NextLevelButton", screen, At(Vec2(0.5f, 0.42f), Vec2(0.0f, 580.0f), Vec2(720.0f, 180.0f)),
+               palette.green, 48.0f, [&manager] { manager.OnClickNextLevel(); })
+            .gameObject();
     Label(scene, "NextLevelText", next, At(Vec2(0.5f), Vec2(0.0f), Vec2(700.0f, 150.0f)), "NEXT LEVEL", 80.0f, text);
-    pf::GameObject& restart = Button(scene, "RestartButton", screen, At(Vec2(0.5f, 0.42f), Vec2(0.0f, 790.0f), Vec2(420.0f, 140.0f)),
-                                     palette.grey, 40.0f, [&manager] { manager.OnClickRestart(); })
-                                  .gameObject();
+    pf::GameObject& restart =
+        Button(scene, "RestartButton", screen, At(Vec2(0.5f, 0.42f), Vec2(0.0f, 790.0f), Vec2(420.0f, 140.0f)),
+               palette.grey, 40.0f, [&manager] { manager.OnClickRestart(); })
+            .gameObject();
     Label(scene, "RestartText", restart, At(Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 110.0f)), "RESTART", 60.0f, text);
     return end;
 }

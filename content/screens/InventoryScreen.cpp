@@ -25,10 +25,11 @@ Ui_Inventory& BuildInventoryScreen(const ScreenKit& kit, const ScreenDeps& deps)
     const pf::Color arrowButton = look.Color("arrowButtonColor");
     const Vec2 arrowSize(170.0f, 240.0f);
     const Place arrowPlace = At(Vec2(0.5f), Vec2(0.0f), Vec2(110.0f));
-    pf::UiButton& previous =
-        Button(scene, "PreviousGunButton", screen, At(Vec2(0.0f, 0.5f), Vec2(30.0f, -60.0f), arrowSize, Vec2(0.0f, 0.5f)),
-               arrowButton, kCornerRadius, [&ui] { ui.PreviousGunButtonClick(); });
-    Image(scene, "PreviousGunArrow", previous.gameObject(), arrowPlace, palette.text, 0.0f, pf::UiImage::Icon::ArrowLeft);
+    pf::UiButton& previous = Button(scene, "PreviousGunButton", screen,
+                                    At(Vec2(0.0f, 0.5f), Vec2(30.0f, -60.0f), arrowSize, Vec2(0.0f, 0.5f)), arrowButton,
+                                    kCornerRadius, [&ui] { ui.PreviousGunButtonClick(); });
+    Image(scene, "PreviousGunArrow", previous.gameObject(), arrowPlace, palette.text, 0.0f,
+          pf::UiImage::Icon::ArrowLeft);
     pf::UiButton& next =
         Button(scene, "NextGunButton", screen, At(Vec2(1.0f, 0.5f), Vec2(-30.0f, -60.0f), arrowSize, Vec2(1.0f, 0.5f)),
                arrowButton, kCornerRadius, [&ui] { ui.NextGunButtonClick(); });
@@ -40,9 +41,10 @@ Ui_Inventory& BuildInventoryScreen(const ScreenKit& kit, const ScreenDeps& deps)
     ui.equipText = look.String("equipLabel");
     ui.equippedText = look.String("equippedLabel");
     ui.equipGunLabel = &Label(scene, "EquipGunLabel", equip.gameObject(), Fill(), ui.equipText, 72.0f, text);
-    pf::UiButton& back = Button(scene, "InventoryBackButton", screen,
-                                At(Vec2(0.0f, 1.0f), Vec2(50.0f, -kBottomMargin), Vec2(330.0f, 190.0f), Vec2(0.0f, 1.0f)),
-                                palette.grey, kCornerRadius, [&ui] { ui.BackButtonClick(); });
+    pf::UiButton& back =
+        Button(scene, "InventoryBackButton", screen,
+               At(Vec2(0.0f, 1.0f), Vec2(50.0f, -kBottomMargin), Vec2(330.0f, 190.0f), Vec2(0.0f, 1.0f)), palette.grey,
+               kCornerRadius, [&ui] { ui.BackButtonClick(); });
     Label(scene, "InventoryBackLabel", back.gameObject(), Fill(), look.String("backLabel"), 64.0f, text);
     ui.previousGunButton = &previous;
     ui.nextGunButton = &next;
@@ -50,10 +52,11 @@ Ui_Inventory& BuildInventoryScreen(const ScreenKit& kit, const ScreenDeps& deps)
     ui.disabledAlpha = look.Float("disabledAlpha", 0.0f, 1.0f);
 
     const Vec2 top(0.5f, 0.0f);
-    ui.gunNameText = &Label(scene, "InventoryGunNameText", screen, At(top, Vec2(0.0f, 560.0f), Vec2(1000.0f, 110.0f), top),
-                            "", 96.0f, {palette.gold, palette.armoryOutline});
-    ui.gunPlaceText = &Label(scene, "InventoryGunPlaceText", screen, At(top, Vec2(0.0f, 690.0f), Vec2(600.0f, 70.0f), top),
-                             "", kLabelSize, text);
+    ui.gunNameText =
+        &Label(scene, "InventoryGunNameText", screen, At(top, Vec2(0.0f, 560.0f), Vec2(1000.0f, 110.0f), top), "",
+               96.0f, {palette.gold, palette.armoryOutline});
+    ui.gunPlaceText = &Label(scene, "InventoryGunPlaceText", screen,
+                             At(top, Vec2(0.0f, 690.0f), Vec2(600.0f, 70.0f), top), "", kLabelSize, text);
     ui.gunNames = look.Strings("gunNames");
     if (ui.gunNames.size() < static_cast<std::size_t>(kGunCount))
         look.Fail("gunNames", "needs a name for each of the three guns");

@@ -19,8 +19,8 @@ MarkRows BuildLevelMarks(const ScreenKit& kit, pf::GameObject& screen, const std
                                .gameObject();
     MarkRows marks;
     marks.label = &Label(scene, labelName, card,
-                         At(Vec2(0.0f), Vec2(kInset, 24.0f), Vec2(cardSize.x - 2.0f * kInset, 64.0f), Vec2(0.0f)), "Lv.0",
-                         64.0f, ArmoryText(palette), pf::UiText::Align::Left);
+                         At(Vec2(0.0f), Vec2(kInset, 24.0f), Vec2(cardSize.x - 2.0f * kInset, 64.0f), Vec2(0.0f)),
+                         "Lv.0", 64.0f, ArmoryText(palette), pf::UiText::Align::Left);
 
     const std::array<const char*, 4> kinds{"Sight", "Magazine", "Suppressor", "Grip"};
     for (std::size_t row = 0; row < kinds.size(); ++row) {

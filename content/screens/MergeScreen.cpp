@@ -42,9 +42,10 @@ void BuildRunStats(const ScreenKit& kit, pf::GameObject& screen, const DataReade
     constexpr float kCaptionWidth = 340.0f, kValueWidth = 250.0f;
     constexpr float kMiddleAt = 0.341f;  // of the screen's height, from the top
     const Vec2 size(2.0f * kInset + kCaptionWidth + kValueWidth, 2.0f * kPad + kStep + kLine);
-    pf::GameObject& card = Image(scene, "RunStats", screen, At(Vec2(0.0f, kMiddleAt), Vec2(40.0f, 0.0f), size, Vec2(0.0f, 0.5f)),
-                                 kit.palette.infoCard, 28.0f)
-                               .gameObject();
+    pf::GameObject& card =
+        Image(scene, "RunStats", screen, At(Vec2(0.0f, kMiddleAt), Vec2(40.0f, 0.0f), size, Vec2(0.0f, 0.5f)),
+              kit.palette.infoCard, 28.0f)
+            .gameObject();
     const TextLook caption{look.Color("runStatsCaptionColor"), text.outline};
     const std::array<std::pair<const char*, const char*>, 2> lines{
         {{"runRateLabel", "RunFireRate"}, {"runRangeLabel", "RunFireRange"}}};
@@ -52,11 +53,11 @@ void BuildRunStats(const ScreenKit& kit, pf::GameObject& screen, const DataReade
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const float y = kPad + kStep * static_cast<float>(i);
         Label(scene, std::string(lines[i].second) + "Label", card,
-              At(Vec2(0.0f), Vec2(kInset, y), Vec2(kCaptionWidth, kLine), Vec2(0.0f)), look.String(lines[i].first), kLine,
-              caption, pf::UiText::Align::Left);
+              At(Vec2(0.0f), Vec2(kInset, y), Vec2(kCaptionWidth, kLine), Vec2(0.0f)), look.String(lines[i].first),
+              kLine, caption, pf::UiText::Align::Left);
         values[i] = &Label(scene, std::string(lines[i].second) + "Text", card,
-                           At(Vec2(0.0f), Vec2(kInset + kCaptionWidth, y), Vec2(kValueWidth, kLine), Vec2(0.0f)), "", kLine,
-                           text, pf::UiText::Align::Left);
+                           At(Vec2(0.0f), Vec2(kInset + kCaptionWidth, y), Vec2(kValueWidth, kLine), Vec2(0.0f)), "",
+                           kLine, text, pf::UiText::Align::Left);
     }
     ui.runFireRateText = values[0];
     ui.runFireRangeText = values[1];
@@ -90,7 +91,8 @@ Ui_Merge& BuildMergeScreen(const ScreenKit& kit, const ScreenDeps& deps, Tutoria
     BuildBattleLock(kit, bar, battlePlace, tutorial);
 
     pf::UiButton& inventory =
-        Button(scene, "InventoryButton", bar, At(bottom, Vec2(0.0f, -kBottomMargin - 214.0f), Vec2(600.0f, 140.0f), Vec2(0.5f, 1.0f)),
+        Button(scene, "InventoryButton", bar,
+               At(bottom, Vec2(0.0f, -kBottomMargin - 214.0f), Vec2(600.0f, 140.0f), Vec2(0.5f, 1.0f)),
                look.Color("inventoryColor"), kCornerRadius, [&ui] { ui.InventoryButtonClick(); });
     Label(scene, "InventoryLabel", inventory.gameObject(), Fill(), look.String("inventoryLabel"), kLabelSize, text);
     ui.inventoryButton = &inventory.gameObject();
@@ -100,14 +102,16 @@ Ui_Merge& BuildMergeScreen(const ScreenKit& kit, const ScreenDeps& deps, Tutoria
     const Place labelPlace = At(Vec2(0.5f, 0.0f), Vec2(0.0f, 34.0f), Vec2(460.0f, kLabelSize), Vec2(0.5f, 0.0f));
     const Place pricePlace = At(Vec2(0.5f, 0.0f), Vec2(0.0f, 128.0f), Vec2(460.0f, 64.0f), Vec2(0.5f, 0.0f));
 
-    pf::UiButton& buyCase = Button(scene, "BuyCaseButton", bar, At(bottom, Vec2(-12.0f, -buyLift), buySize, Vec2(1.0f, 1.0f)),
-                                   palette.deepGreen, kCornerRadius, [&ui] { ui.BuyCaseButtonClick(); });
+    pf::UiButton& buyCase =
+        Button(scene, "BuyCaseButton", bar, At(bottom, Vec2(-12.0f, -buyLift), buySize, Vec2(1.0f, 1.0f)),
+               palette.deepGreen, kCornerRadius, [&ui] { ui.BuyCaseButtonClick(); });
     Label(scene, "BuyCaseLabel", buyCase.gameObject(), labelPlace, look.String("buyCaseLabel"), kLabelSize, text);
     ui.costText = &Label(scene, "CostText", buyCase.gameObject(), pricePlace, "$0", 64.0f, text);
     ui.buyButtonCloseImage = &Cover(kit, "BuyCaseCover", buyCase.gameObject(), look);
 
-    pf::UiButton& buyGun = Button(scene, "BuyGunButton", bar, At(bottom, Vec2(12.0f, -buyLift), buySize, Vec2(0.0f, 1.0f)),
-                                  look.Color("buyGunColor"), kCornerRadius, [&ui] { ui.BuyGunButtonClick(); });
+    pf::UiButton& buyGun =
+        Button(scene, "BuyGunButton", bar, At(bottom, Vec2(12.0f, -buyLift), buySize, Vec2(0.0f, 1.0f)),
+               look.Color("buyGunColor"), kCornerRadius, [&ui] { ui.BuyGunButtonClick(); });
     Label(scene, "BuyGunLabel", buyGun.gameObject(), labelPlace, look.String("buyGunLabel"), kLabelSize, text);
     ui.buyGunCostText = &Label(scene, "BuyGunCostText", buyGun.gameObject(), pricePlace, "$0", 64.0f, text);
     ui.buyGunCloseImage = &Cover(kit, "BuyGunCover", buyGun.gameObject(), look);
@@ -119,17 +123,19 @@ Ui_Merge& BuildMergeScreen(const ScreenKit& kit, const ScreenDeps& deps, Tutoria
     // The new-item panel: a card in the bar's place with the two gains and EQUIP, the only
     // way to close it.
     const Vec2 top(0.5f, 0.0f);
-    pf::GameObject& card = Image(scene, "NewItemPanel", screen, At(bottom, Vec2(0.0f, -kBottomMargin), Vec2(900.0f, 620.0f), Vec2(0.5f, 1.0f)),
+    pf::GameObject& card = Image(scene, "NewItemPanel", screen,
+                                 At(bottom, Vec2(0.0f, -kBottomMargin), Vec2(900.0f, 620.0f), Vec2(0.5f, 1.0f)),
                                  look.Color("newItemCardColor"), 40.0f)
                                .gameObject();
-    Label(scene, "NewItemTitle", card, At(top, Vec2(0.0f, 50.0f), Vec2(820.0f, 80.0f), top), look.String("newItemTitle"),
-          80.0f, text);
-    ui.newPartFireRate = &Label(scene, "NewPartFireRateText", card, At(top, Vec2(0.0f, 180.0f), Vec2(820.0f, 64.0f), top),
-                                "", 64.0f, text);
-    ui.newPartFireRange = &Label(scene, "NewPartFireRangeText", card, At(top, Vec2(0.0f, 290.0f), Vec2(820.0f, 64.0f), top),
-                                 "", 64.0f, text);
-    pf::UiButton& equip = Button(scene, "EquipPartButton", card, At(bottom, Vec2(0.0f, -50.0f), Vec2(560.0f, 170.0f), bottom),
-                                 palette.deepGreen, kCornerRadius, [&guns = deps.gunManager] { guns.EquipButton(); });
+    Label(scene, "NewItemTitle", card, At(top, Vec2(0.0f, 50.0f), Vec2(820.0f, 80.0f), top),
+          look.String("newItemTitle"), 80.0f, text);
+    ui.newPartFireRate = &Label(scene, "NewPartFireRateText", card,
+                                At(top, Vec2(0.0f, 180.0f), Vec2(820.0f, 64.0f), top), "", 64.0f, text);
+    ui.newPartFireRange = &Label(scene, "NewPartFireRangeText", card,
+                                 At(top, Vec2(0.0f, 290.0f), Vec2(820.0f, 64.0f), top), "", 64.0f, text);
+    pf::UiButton& equip =
+        Button(scene, "EquipPartButton", card, At(bottom, Vec2(0.0f, -50.0f), Vec2(560.0f, 170.0f), bottom),
+               palette.deepGreen, kCornerRadius, [&guns = deps.gunManager] { guns.EquipButton(); });
     Label(scene, "EquipPartLabel", equip.gameObject(), Fill(), look.String("equipLabel"), 72.0f, text);
     card.SetActive(false);
     ui.newItemPanel = &card;
@@ -138,9 +144,10 @@ Ui_Merge& BuildMergeScreen(const ScreenKit& kit, const ScreenDeps& deps, Tutoria
     const auto rectOf = [](const pf::UiButton& button) -> const pf::UiRect& {
         return *button.gameObject().GetComponent<pf::UiRect>();
     };
-    BuildTutorialHands(kit, screen, tutorial,
-                       {rectOf(buyCase), rectOf(battle), rectOf(equip), deps.mergeManager, deps.openPlatform.transform()},
-                       buyLift + buySize.y + 8.0f);
+    BuildTutorialHands(
+        kit, screen, tutorial,
+        {rectOf(buyCase), rectOf(battle), rectOf(equip), deps.mergeManager, deps.openPlatform.transform()},
+        buyLift + buySize.y + 8.0f);
     return ui;
 }
 

@@ -17,8 +17,9 @@ Ui_Game& BuildRunScreen(const ScreenKit& kit, pf::Transform& player) {
     // Never scaled: its row is off outside runs.
     Ui_Game& game = AddScreen<Ui_Game>(kit, "Ui_Game", true);
     pf::GameObject& screen = game.gameObject();
-    pf::UiText& levelText = Label(scene, "LevelText", screen, At(Vec2(0.0f, 0.05f), Vec2(225.0f, 75.0f), Vec2(370.0f, 90.0f)),
-                                  "Level 1", 58.0f, FlowText(palette), pf::UiText::Align::Right);
+    pf::UiText& levelText =
+        Label(scene, "LevelText", screen, At(Vec2(0.0f, 0.05f), Vec2(225.0f, 75.0f), Vec2(370.0f, 90.0f)), "Level 1",
+              58.0f, FlowText(palette), pf::UiText::Align::Right);
     levelText.gameObject().SetActive(false);
     game.levelText = &levelText;
 

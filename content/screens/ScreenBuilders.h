@@ -51,8 +51,8 @@ struct HandTargets {
     const pf::UiRect& buyCase;
     const pf::UiRect& battle;
     const pf::UiRect& equipPart;
-    const MergeManager& board;       // the cases of the open-case and merge lessons
-    const pf::Transform& platform;   // where the open-case lesson drags to
+    const MergeManager& board;      // the cases of the open-case and merge lessons
+    const pf::Transform& platform;  // where the open-case lesson drags to
 };
 // `textAbove`: how far above the screen's bottom edge the lessons' lines stand.
 void BuildTutorialHands(const ScreenKit& kit, pf::GameObject& screen, TutorialManager& tutorial,

@@ -22,14 +22,14 @@ class Ui_Merge;
 
 // What the screens show or act on, from the rest of the scene.
 struct ScreenDeps {
-    SaveLoad& saveLoad;              // shows the save notice while saves fail
-    GunManager& gunManager;          // fits the new part (EQUIP on the new-item panel)
+    SaveLoad& saveLoad;                // shows the save notice while saves fail
+    GunManager& gunManager;            // fits the new part (EQUIP on the new-item panel)
     const MergeManager& mergeManager;  // the cases the tutorial hands point at
-    pf::Transform& player;           // the run's progress bar follows the character
-    pf::Transform& mergeAnchor;      // the merge camera's anchor: the inventory's showcase hangs in front of it
-    pf::GameObject& gunStand;        // hidden with the table while the inventory is up
-    pf::GameObject& mergeTable;
-    pf::GameObject& openPlatform;    // where the open-case hand drags to
+    pf::Transform& player;             // the run's progress bar follows the character
+    pf::Transform& mergeAnchor;        // the merge camera's anchor: the inventory's showcase hangs in front of it
+    pf::GameObject& gunStand;          // hidden with the table
+    pf::GameObject& mergeTable;        // hidden, with the board, while the inventory is up
+    pf::GameObject& openPlatform;      // where the open-case hand drags to
 };
 
 // The screens' objects the rest of the scene works with.

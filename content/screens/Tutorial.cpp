@@ -32,7 +32,8 @@ void BuildBattleLock(const ScreenKit& kit, pf::GameObject& bar, const Place& bat
     pf::UiImage& grey = Image(kit.scene, "BattleButtonGrey", bar, battle, look.Color("battleGreyColor"), kCornerRadius);
     grey.gameObject().SetActive(false);
     // The one cover that stops presses: while it is up, Battle cannot be pressed.
-    pf::UiImage& block = Image(kit.scene, "BattleButtonBlock", bar, battle, look.Color("battleBlockColor"), kCornerRadius);
+    pf::UiImage& block =
+        Image(kit.scene, "BattleButtonBlock", bar, battle, look.Color("battleBlockColor"), kCornerRadius);
     block.raycastTarget = true;
     block.gameObject().SetActive(false);
     tutorial.battleButtonGrey = &grey.gameObject();
@@ -47,8 +48,8 @@ void BuildTutorialHands(const ScreenKit& kit, pf::GameObject& screen, TutorialMa
     for (int i = 0; i < 5; ++i) {
         pf::UiImage& hand = Image(scene, "TutorialPointer" + std::to_string(i), screen,
                                   // pivot: the tip of the pointing finger
-                                  At(Vec2(0.0f), Vec2(0.0f), Vec2(150.0f), Vec2(0.44f, 0.1f)), look.Color("pointerColor"),
-                                  0.0f, pf::UiImage::Icon::Hand);
+                                  At(Vec2(0.0f), Vec2(0.0f), Vec2(150.0f), Vec2(0.44f, 0.1f)),
+                                  look.Color("pointerColor"), 0.0f, pf::UiImage::Icon::Hand);
         hand.gameObject().AddComponent<TutorialPointer>().glideSeconds = glide;
         hand.gameObject().SetActive(false);
         tutorial.tutorialObjects.push_back(&hand.gameObject());
@@ -75,15 +76,15 @@ void BuildTutorialHands(const ScreenKit& kit, pf::GameObject& screen, TutorialMa
     for (std::size_t i = 0; i < textKeys.size(); ++i) {
         const std::vector<std::string> lines = look.Strings(textKeys[i]);
         if (lines.empty() || lines.size() > 2) look.Fail(textKeys[i], "needs one or two lines");
-        pf::GameObject& holder = Element(scene, "TutorialText" + std::to_string(i), screen,
-                                         At(Vec2(0.5f, 1.0f), Vec2(0.0f, -textAbove), Vec2(1000.0f, kTextLine + kTextStep),
-                                            Vec2(0.5f, 1.0f)));
+        pf::GameObject& holder = Element(
+            scene, "TutorialText" + std::to_string(i), screen,
+            At(Vec2(0.5f, 1.0f), Vec2(0.0f, -textAbove), Vec2(1000.0f, kTextLine + kTextStep), Vec2(0.5f, 1.0f)));
         for (std::size_t line = 0; line < lines.size(); ++line) {
             // From the bottom up, so that a single line sits right above the buttons.
             const float fromBottom = kTextStep * static_cast<float>(lines.size() - 1 - line);
             Label(scene, "TutorialText" + std::to_string(i) + "Line" + std::to_string(line), holder,
-                  At(Vec2(0.5f, 1.0f), Vec2(0.0f, -fromBottom), Vec2(1000.0f, kTextLine), Vec2(0.5f, 1.0f)), lines[line],
-                  kTextLine, text);
+                  At(Vec2(0.5f, 1.0f), Vec2(0.0f, -fromBottom), Vec2(1000.0f, kTextLine), Vec2(0.5f, 1.0f)),
+                  lines[line], kTextLine, text);
         }
         holder.SetActive(false);
         tutorial.tutorialTextObjects.push_back(&holder);

@@ -20,22 +20,23 @@ namespace screens {
 
 // The colours the screens share, from the "palette" section of data/tuning.json.
 struct Palette {
-    pf::Color text;           // every caption and icon drawn on a button
-    pf::Color outline;        // around the text of the title, run and end screens and the counters
-    pf::Color armoryOutline;  // around the text of the merge and inventory screens
-    pf::Color gold;
-    pf::Color card;           // the end card and the pause card
-    pf::Color panel;          // the gold counter, the switches, the run's progress bar
-    pf::Color infoCard;       // the level marks and the run stats
-    pf::Color cover;          // over an upgrade the player cannot afford
-    pf::Color green;          // NEXT LEVEL
-    pf::Color deepGreen;      // BUY CASE and both EQUIP buttons
-    pf::Color blue;           // the upgrades
-    pf::Color grey;           // RESTART and BACK
-    pf::Color markSocket;     // an empty level mark
+    pf::Color text;                  // the text, and the icons on the buttons and covers
+    pf::Color outline;               // around the text of the title, run and end screens and the counters
+    pf::Color armoryOutline;         // around the text of the merge and inventory screens
+    pf::Color gold;                  // the game's name, prices, rewards and the gold counter's coin
+    pf::Color card;                  // the end card and the pause card
+    pf::Color panel;                 // the gold counter, the switches, the run's progress bar
+    pf::Color infoCard;              // the level marks and the run stats
+    pf::Color cover;                 // over an upgrade the player cannot afford
+    pf::Color green;                 // NEXT LEVEL
+    pf::Color deepGreen;             // BUY CASE and both EQUIP buttons
+    pf::Color blue;                  // the upgrades
+    pf::Color grey;                  // RESTART and BACK
+    pf::Color markSocket;            // an empty level mark
     std::array<pf::Color, 4> marks;  // one per part row: sight, magazine, suppressor, grip
 };
 
+// `tuning`: the root of data/tuning.json.
 Palette ReadPalette(const DataReader& tuning);
 
 // What a label's text looks like.
