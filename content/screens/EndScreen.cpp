@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "content/screens/ScreenBuilders.h"
 #include "screens/UiManager.h"
@@ -44,9 +46,8 @@ UpgradeButton BuildUpgradeButton(const ScreenKit& kit, pf::GameObject& card, con
 }  // namespace
 
 Ui_EndGame& BuildEndScreen(const ScreenKit& kit, UiManager& manager) {
-    pf::Scene& scene = kit.scene;
-    const DataReader look = kit.tuning.Object("Ui_EndGame");
-    const Palette& palette = kit.palette;
+    const auto& [scene, tuning, palette, canvas] = kit;
+    const DataReader look = tuning.Object("Ui_EndGame");
     const TextLook text = FlowText(palette);
 
     // Hidden until the first End.

@@ -11,9 +11,8 @@ namespace screens {
 using pf::Vec2;
 
 Ui_Inventory& BuildInventoryScreen(const ScreenKit& kit, const ScreenDeps& deps) {
-    pf::Scene& scene = kit.scene;
-    const DataReader look = kit.tuning.Object("Ui_Inventory");
-    const Palette& palette = kit.palette;
+    const auto& [scene, tuning, palette, canvas] = kit;
+    const DataReader look = tuning.Object("Ui_Inventory");
     const TextLook text = ArmoryText(palette);
 
     // Hidden until the Inventory button brings it up.

@@ -67,9 +67,8 @@ void BuildRunStats(const ScreenKit& kit, pf::GameObject& screen, const DataReade
 }  // namespace
 
 Ui_Merge& BuildMergeScreen(const ScreenKit& kit, const ScreenDeps& deps, TutorialManager& tutorial) {
-    pf::Scene& scene = kit.scene;
-    const DataReader look = kit.tuning.Object("Ui_Merge");
-    const Palette& palette = kit.palette;
+    const auto& [scene, tuning, palette, canvas] = kit;
+    const DataReader look = tuning.Object("Ui_Merge");
     const TextLook text = ArmoryText(palette);
 
     // Hidden: the title screen is the one up when the game starts.

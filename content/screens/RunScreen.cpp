@@ -10,9 +10,8 @@ namespace screens {
 using pf::Vec2;
 
 Ui_Game& BuildRunScreen(const ScreenKit& kit, pf::Transform& player) {
-    pf::Scene& scene = kit.scene;
-    const DataReader look = kit.tuning.Object("Ui_Game");
-    const Palette& palette = kit.palette;
+    const auto& [scene, tuning, palette, canvas] = kit;
+    const DataReader look = tuning.Object("Ui_Game");
 
     // Never scaled: its row is off outside runs.
     Ui_Game& game = AddScreen<Ui_Game>(kit, "Ui_Game", true);

@@ -9,9 +9,8 @@ namespace screens {
 using pf::Vec2;
 
 Ui_Menu& BuildTitleScreen(const ScreenKit& kit) {
-    pf::Scene& scene = kit.scene;
-    const DataReader ui = kit.tuning.Object("UiManager");
-    const Palette& palette = kit.palette;
+    const auto& [scene, tuning, palette, canvas] = kit;
+    const DataReader ui = tuning.Object("UiManager");
     const TextLook text = FlowText(palette);
 
     Ui_Menu& menu = AddScreen<Ui_Menu>(kit, "Ui_Menu", true);

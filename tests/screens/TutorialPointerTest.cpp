@@ -7,7 +7,6 @@
 #include <cmath>
 #include <string>
 
-#include "flow/PlayerProgress.h"
 #include "platform/Ui.h"
 #include "screens/TutorialManager.h"
 #include "GameSceneFixture.h"
@@ -68,12 +67,7 @@ TEST_F(TutorialPointerTest, TheOpenCaseHandGlidesFromTheCaseToThePlatform) {
 
 // With two equal cases on the board the merge hand drags the later one onto the earlier.
 TEST_F(TutorialPointerTest, TheMergeHandGlidesFromOneCaseOfThePairOntoTheOther) {
-    PlayerProgress p = FirstRunProgress();
-    p.buyTutorialDone = p.openCaseTutorialDone = p.equipTutorialDone = p.battleTutorialDone = true;
-    p.gold = 1000;
-    StoreProgress(p);
-    Launch();
-    TapTitle();
+    LaunchBeforeTheMergeLesson();
     Click("BuyCaseButton");
     Click("BuyCaseButton");
     ASSERT_TRUE(Visible("TutorialPointer3"));
