@@ -11,12 +11,13 @@ namespace screens {
 using pf::Vec2;
 
 void BuildSettingsSwitches(const ScreenKit& kit) {
-    const auto& [scene, tuning, palette, canvas] = kit;
-    const DataReader ui = tuning.Object("UiManager");
+    pf::Scene& scene = kit.scene;
+    const DataReader ui = kit.tuning.Object("UiManager");
+    const Palette& palette = kit.palette;
     scene.audio().SetClickSound(sound::Button);
 
     Settings& settings = scene.CreateObject("Settings").AddComponent<Settings>();
-    pf::GameObject& group = Element(scene, "SettingsButtons", canvas, Fill());
+    pf::GameObject& group = Element(scene, "SettingsButtons", kit.canvas, Fill());
     settings.buttons = &group;
     auto button = [&](const std::string& name, float y, void (Settings::*click)()) -> pf::UiImage& {
         pf::GameObject& go = Button(scene, name, group, At(Vec2(1.0f, 0.05f), Vec2(-95.0f, y), Vec2(130.0f)),
