@@ -18,6 +18,11 @@
 //   { "kind": "Ground", "position": [0, 0, 0], "length": 300, "gaps": [56] },
 //   { "kind": "Bridge", "name": "Bridge1", "position": [0, 0, 56], "count": 6, "enemies": ["Sentry1"] },
 //   { "kind": "Enemy", "name": "Sentry1", "position": [-1.6, 0.1, 56] }
+//
+// A kind also describes what it built to those who look at the level from outside: the
+// state dump (the list its objects go in and their entries) and the built-in player (what an
+// object is on the track, TrackFacts). Every built object carries BuiltAs, its kind; so
+// does the money a platform or safe holds and the money the runner knocks loose.
 
 #include <functional>
 #include <map>
