@@ -16,7 +16,7 @@
 
 #include "armory/MergeItem.h"
 #include "armory/MergeManager.h"
-#include "content/GameRefs.h"
+#include "content/ArmoryObjects.h"
 #include "flow/PlayerProgress.h"
 #include "platform/Feedback.h"
 #include "platform/Physics.h"
@@ -96,10 +96,9 @@ pf::ParticleEffect& BuildEffect(pf::Scene& scene, pf::Transform& parent, const s
 
 }  // namespace
 
-void BuildArmoryObjects(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    const DataReader board = refs.tuning->Object("MergeManager");
-    const DataReader cases = refs.tuning->Object("MergeItem");
+ArmoryParts BuildArmory(pf::Scene& scene, const DataReader& tuning) {
+    const DataReader board = tuning.Object("MergeManager");
+    const DataReader cases = tuning.Object("MergeItem");
 
     const int tableLayer = board.Int("tableLayer", 0, 31);
     const int slotLayer = board.Int("slotLayer", 0, 31);
@@ -128,7 +127,6 @@ void BuildArmoryObjects(GameRefs& refs) {
     manager.mergeMask = pf::LayerBit(caseLayer);
     manager.gridMask = pf::LayerBit(slotLayer);
     manager.openMask = pf::LayerBit(platformLayer);
-    refs.mergeManager = &manager;
 
     // The armory's floor, floorDepth below the table top.
     const float floorDepth = board.Float("floorDepth", 0.0f, 20.0f);
@@ -216,8 +214,5 @@ void BuildArmoryObjects(GameRefs& refs) {
         object.SetActive(false);
         manager.mergeItemList.push_back(&item);
     }
+    return {manager, table, platform};
 }
-
-// The board reaches the merge screen, the gun collection and the tutorials through their
-// single instances when it acts, so there is nothing to wire here.
-void LinkArmoryObjects(GameRefs& /*refs*/) {}

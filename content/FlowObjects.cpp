@@ -1,12 +1,13 @@
 // The managers of the game scene, the UI canvas with its background, the gold counter, and
 // the title, runner and end-of-level screens. The merge and inventory screens are added to
-// the same canvas by ScreenObjects.cpp; Link puts all five screens in phase order.
+// the same canvas by ScreenObjects.cpp, which puts all five screens in phase order.
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "content/GameRefs.h"
+#include "content/FlowObjects.h"
+#include "content/ScreenObjects.h"
 #include "flow/GameManager.h"
 #include "flow/GlobalGameManager.h"
 #include "flow/LevelManager.h"
@@ -137,24 +138,6 @@ UpgradeButton MakeUpgradeButton(pf::Scene& scene, pf::GameObject& parent, const 
     return {&button, &priceText, &cover};
 }
 
-void BuildManagers(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    DataReader level = refs.tuning->Object("LevelManager");
-
-    pf::GameObject& gm = scene.CreateObject("GameManager");
-    refs.gameManager = &gm.AddComponent<GameManager>();
-    // The game scene holds its own copy so the level number stays reachable when the game
-    // scene is started without the bootstrap scene (tests, the content check).
-    gm.AddComponent<GlobalGameManager>();
-
-    refs.saveLoad = &scene.CreateObject("SaveLoad").AddComponent<SaveLoad>();
-
-    pf::GameObject& lmObject = scene.CreateObject("LevelManager");
-    LevelManager& lm = lmObject.AddComponent<LevelManager>();
-    lm.income = level.Int("income", 0, 1000000);
-    refs.levelManager = &lm;
-}
-
 pf::Prefab MoneyDropEffect(const DataReader& level) {
     DataReader fx = level.Object("moneyDropEffect");
     const pf::Color color = fx.Color("color");
@@ -180,10 +163,9 @@ pf::Prefab MoneyDropEffect(const DataReader& level) {
     };
 }
 
-void BuildCanvas(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    DataReader ui = refs.tuning->Object("UiManager");
-    DataReader end = refs.tuning->Object("Ui_EndGame");
+CanvasParts BuildCanvasScreens(pf::Scene& scene, const DataReader& tuning) {
+    DataReader ui = tuning.Object("UiManager");
+    DataReader end = tuning.Object("Ui_EndGame");
     const Look look = ReadLook(ui);
 
     pf::GameObject& canvas = scene.CreateObject("Canvas");
@@ -192,9 +174,7 @@ void BuildCanvas(GameRefs& refs) {
     canvasRect.anchorMin = Vec2(0.0f);
     canvasRect.anchorMax = Vec2(1.0f);
     canvasRect.size = Vec2(0.0f);
-    refs.canvas = &canvas;
     UiManager& manager = canvas.AddComponent<UiManager>();
-    refs.uiManager = &manager;
 
     // Background: dims the world behind the title; the end screen fades it out when it hides.
     pf::Color bgColor = ui.Color("bgColor");
@@ -203,7 +183,7 @@ void BuildCanvas(GameRefs& refs) {
 
     // Title screen.
     pf::GameObject& menu = Stretched(scene, "Ui_Menu", canvas);
-    menu.AddComponent<Ui_Menu>();
+    Ui_Menu& uiMenu = menu.AddComponent<Ui_Menu>();
     Label(scene, "TitleText", menu, Vec2(0.5f, 0.3f), Vec2(0.0f), Vec2(1000.0f, 200.0f), "ARMORY RUN", 140.0f,
           look.gold, look.outline);
     Label(scene, "TitleSubText", menu, Vec2(0.5f, 0.3f), Vec2(0.0f, 150.0f), Vec2(1000.0f, 90.0f),
@@ -215,7 +195,7 @@ void BuildCanvas(GameRefs& refs) {
     // Runner screen: one thin row along the top, level of the gold counter (which keeps the
     // right end): the level number, then the bar filling towards the finish. Nothing else
     // lies over the track. Both are on during runs only.
-    DataReader gameLook = refs.tuning->Object("Ui_Game");
+    DataReader gameLook = tuning.Object("Ui_Game");
     pf::GameObject& game = Stretched(scene, "Ui_Game", canvas);
     Ui_Game& uiGame = game.AddComponent<Ui_Game>();
     pf::UiText& levelText = Label(scene, "LevelText", game, Vec2(0.0f, 0.05f), Vec2(225.0f, 75.0f),
@@ -273,7 +253,6 @@ void BuildCanvas(GameRefs& refs) {
     Label(scene, "RestartText", restart, Vec2(0.5f), Vec2(0.0f), Vec2(400.0f, 110.0f), "RESTART", 60.0f, look.text,
           look.outline);
     endScreen.transform().SetLocalScale(pf::Vec3(0.0f));
-    refs.uiEndGame = &uiEnd;
 
     // Gold counter, top right just below the notch zone (5 % of the height, whatever the
     // phone's shape), with the change label to its left.
@@ -290,34 +269,18 @@ void BuildCanvas(GameRefs& refs) {
                                  Vec2(200.0f, 100.0f), "", 60.0f, look.gold, look.outline);
     plusGold.gameObject().SetActive(false);
     manager.plusGold = &plusGold;
-}
-
-// Shown by SaveLoad while saves fail: a full-width strip of two lines that takes no clicks,
-// low on the screen above the bottom bar (the top holds the gold counter and the level
-// marks). Built after every screen so that it draws over them.
-void BuildSaveNotice(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    DataReader ui = refs.tuning->Object("UiManager");
-    const Look look = ReadLook(ui);
-    pf::GameObject& notice = Element(scene, "SaveNotice", *refs.canvas, Vec2(0.5f, 1.0f), Vec2(0.0f, -380.0f),
-                                     Vec2(1000.0f, 150.0f));
-    Image(notice, ui.Color("saveNoticeColor"), 30.0f);
-    refs.saveLoad->saveNotice = &notice;
-    refs.saveLoad->saveNoticeText = &Label(scene, "SaveNoticeText", notice, Vec2(0.5f), Vec2(0.0f),
-                                           Vec2(960.0f, 140.0f), "", 40.0f, look.text, look.outline);
-    notice.SetActive(false);
+    return {canvas, manager, uiMenu, uiGame, uiEnd};
 }
 
 // The sound and haptics switches (top right, under the gold counter, on the title and
 // merge screens) and the pause card, on a canvas of its own drawn over everything.
-void BuildSettings(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    DataReader ui = refs.tuning->Object("UiManager");
+void BuildSettings(pf::Scene& scene, const DataReader& tuning, pf::GameObject& canvas) {
+    DataReader ui = tuning.Object("UiManager");
     const Look look = ReadLook(ui);
     scene.audio().SetClickSound(sound::Button);
 
     Settings& settings = scene.CreateObject("Settings").AddComponent<Settings>();
-    pf::GameObject& group = Stretched(scene, "SettingsButtons", *refs.canvas);
+    pf::GameObject& group = Stretched(scene, "SettingsButtons", canvas);
     settings.buttons = &group;
     auto button = [&](const std::string& name, float y, void (Settings::*click)()) -> pf::UiImage& {
         pf::GameObject& go = Element(scene, name, group, Vec2(1.0f, 0.05f), Vec2(-95.0f, y), Vec2(130.0f, 130.0f));
@@ -346,20 +309,42 @@ void BuildSettings(GameRefs& refs) {
 
 }  // namespace
 
-void BuildFlowObjects(GameRefs& refs) {
-    BuildManagers(refs);
-    BuildCanvas(refs);
-    BuildSettings(refs);
+FlowParts BuildFlow(pf::Scene& scene, const DataReader& tuning, std::vector<pf::Prefab> runnerLevels) {
+    DataReader level = tuning.Object("LevelManager");
+
+    pf::GameObject& gm = scene.CreateObject("GameManager");
+    GameManager& gameManager = gm.AddComponent<GameManager>();
+    // The game scene holds its own copy so the level number stays reachable when the game
+    // scene is started without the bootstrap scene (tests, the content check).
+    gm.AddComponent<GlobalGameManager>();
+
+    SaveLoad& saveLoad = scene.CreateObject("SaveLoad").AddComponent<SaveLoad>();
+
+    pf::GameObject& lmObject = scene.CreateObject("LevelManager");
+    LevelManager& lm = lmObject.AddComponent<LevelManager>();
+    lm.income = level.Int("income", 0, 1000000);
+    lm.moneyDropParticlePrefab = MoneyDropEffect(level);
+    lm.runnerLevels = std::move(runnerLevels);
+    return {gameManager, saveLoad, lm};
 }
 
-void LinkFlowObjects(GameRefs& refs) {
-    pf::GameObject& canvas = *refs.canvas;
-    refs.uiManager->Uis = {
-        canvas.GetComponentInChildren<Ui_Menu>(), refs.uiMerge, refs.uiInventory,
-        canvas.GetComponentInChildren<Ui_Game>(), refs.uiEndGame,
-    };
-    refs.levelManager->playerController = refs.player;
-    canvas.GetComponentInChildren<Ui_Game>()->player = &refs.player->transform();
-    refs.levelManager->moneyDropParticlePrefab = MoneyDropEffect(refs.tuning->Object("LevelManager"));
-    BuildSaveNotice(refs);
+CanvasParts BuildCanvas(pf::Scene& scene, const DataReader& tuning) {
+    const CanvasParts parts = BuildCanvasScreens(scene, tuning);
+    BuildSettings(scene, tuning, parts.canvas);
+    return parts;
+}
+
+// Shown by SaveLoad while saves fail: a full-width strip of two lines that takes no clicks,
+// low on the screen above the bottom bar (the top holds the gold counter and the level
+// marks). Built after every screen so that it draws over them.
+SaveNotice BuildSaveNotice(pf::Scene& scene, const DataReader& tuning, pf::GameObject& canvas) {
+    DataReader ui = tuning.Object("UiManager");
+    const Look look = ReadLook(ui);
+    pf::GameObject& notice = Element(scene, "SaveNotice", canvas, Vec2(0.5f, 1.0f), Vec2(0.0f, -380.0f),
+                                     Vec2(1000.0f, 150.0f));
+    Image(notice, ui.Color("saveNoticeColor"), 30.0f);
+    pf::UiText& text = Label(scene, "SaveNoticeText", notice, Vec2(0.5f), Vec2(0.0f), Vec2(960.0f, 140.0f), "", 40.0f,
+                             look.text, look.outline);
+    notice.SetActive(false);
+    return {notice, text};
 }

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "content/DataReader.h"
-#include "content/GameRefs.h"
+#include "content/GameScene.h"
 #include "flow/DontDestroyOnLoad.h"
 #include "flow/GlobalGameManager.h"
 #include "flow/KelvaneManager.h"
@@ -163,27 +163,6 @@ void BuildBootstrapScene(pf::Scene& scene) {
     root.AddComponent<DontDestroyOnLoad>();
     root.AddComponent<GlobalGameManager>();
     root.AddComponent<KelvaneManager>();
-}
-
-void BuildGameScene(pf::Scene& scene, const GameContent& content) {
-    DataReader tuning(content.tuning, content.tuningFile);
-    GameRefs refs;
-    refs.scene = &scene;
-    refs.tuning = &tuning;
-    BuildFlowObjects(refs);
-    BuildRunnerObjects(refs);
-    BuildGunObjects(refs);
-    BuildArmoryObjects(refs);
-    BuildScreenObjects(refs);
-    LinkFlowObjects(refs);
-    LinkRunnerObjects(refs);
-    LinkGunObjects(refs);
-    LinkArmoryObjects(refs);
-    LinkScreenObjects(refs);
-    BuildEffectObjects(refs);
-    BuildPhysicsRules(refs);
-    for (std::size_t i = 0; i < content.levels.size(); ++i)
-        refs.levelManager->runnerLevels.push_back(MakeLevelPrefab(content, i));
 }
 
 }  // namespace

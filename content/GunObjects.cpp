@@ -13,7 +13,7 @@
 
 #include "armory/GunManager.h"
 #include "armory/GunPart.h"
-#include "content/GameRefs.h"
+#include "content/GunObjects.h"
 #include "content/RunnerPrefabs.h"
 #include "content/WorldParts.h"
 #include "flow/PlayerProgress.h"
@@ -23,8 +23,6 @@
 #include "gun/GunCanvas.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
-#include "runner/PlayerController.h"
-#include "screens/Ui_Merge.h"
 
 namespace {
 
@@ -222,9 +220,19 @@ pf::Prefab MakeBulletPrefab(const DataReader& tuning) {
 
 }  // namespace
 
-void BuildGunObjects(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    const DataReader& tuning = *refs.tuning;
+BulletPool& BuildBulletPool(pf::Scene& scene, const DataReader& tuning) {
+    // Bullets live at the root of the scene and belong to the pool while idle.
+    pf::GameObject& poolObject = scene.CreateObject("BulletPool");
+    BulletPool& pool = poolObject.AddComponent<BulletPool>();
+    const DataReader poolTuning = tuning.Object("BulletPool");
+    pool.bulletPrefab = MakeBulletPrefab(tuning);
+    pool.defaultCapacity = poolTuning.Int("defaultCapacity", 0, 10000);
+    pool.maxCapacity = poolTuning.Int("maxCapacity", 1, 10000);
+    pool.moneyPrefab = MakeThrownMoneyPrefab(tuning);
+    return pool;
+}
+
+GunParts BuildGuns(pf::Scene& scene, const DataReader& tuning) {
     const DataReader gunTuning = tuning.Object("Gun");
     const DataReader partTuning = tuning.Object("GunPart");
     const DataReader m = tuning.Object("GunManager");
@@ -256,47 +264,24 @@ void BuildGunObjects(GameRefs& refs) {
     const float standLift = m.Float("standLift", 0.0f, 10.0f);
     const Vec3 standEuler = m.Vec3("standEuler");
     const float standScale = m.Float("standScale", 0.1f, 10.0f);
-    refs.guns.clear();
+    std::vector<Gun*> built;
     for (int i = 0; i < kGunCount; ++i) {
         pf::GameObject& stand = Child(scene, "Stand" + std::to_string(i), place.transform(), Vec3(0.0f, standLift, 0.0f));
         stand.transform().SetLocalEulerAngles(standEuler);
         stand.transform().SetLocalScale(Vec3(standScale));
-        refs.guns.push_back(&BuildGun(scene, stand.transform(), guns[i], gunTuning, partTuning, i));
+        built.push_back(&BuildGun(scene, stand.transform(), guns[i], gunTuning, partTuning, i));
         stand.SetActive(false);
     }
-    refs.gunStand = &place.transform();
 
-    // Bullets live at the root of the scene and belong to the pool while idle.
-    pf::GameObject& poolObject = scene.CreateObject("BulletPool");
-    BulletPool& pool = poolObject.AddComponent<BulletPool>();
-    const DataReader poolTuning = tuning.Object("BulletPool");
-    pool.bulletPrefab = MakeBulletPrefab(tuning);
-    pool.defaultCapacity = poolTuning.Int("defaultCapacity", 0, 10000);
-    pool.maxCapacity = poolTuning.Int("maxCapacity", 1, 10000);
-    pool.moneyPrefab = MakeThrownMoneyPrefab(tuning);
-    refs.bulletPool = &pool;
+    BulletPool& pool = BuildBulletPool(scene, tuning);
 
     pf::GameObject& managerObject = scene.CreateObject("GunManager");
     GunManager& manager = managerObject.AddComponent<GunManager>();
-    manager.playerController = refs.player;
-    manager.gunsList = refs.guns;
-    manager.runnerPos = refs.gunHolder;
+    manager.gunsList = built;
     pf::GameObject& display = scene.CreateObject("GunPartOpenPosition");
     display.transform().SetPosition(boardCentre + m.Vec3("displayOffset"));
     manager.gunPartOpenPosition = &display.transform();
-    // Placed over the opening platform once the armory is built (LinkGunObjects).
+    // Placed over the opening platform once the armory stands (see caseOpenOffset).
     manager.caseOpenPosition = &scene.CreateObject("CaseOpenPosition").transform();
-    refs.gunManager = &manager;
-}
-
-void LinkGunObjects(GameRefs& refs) {
-    GunManager& manager = *refs.gunManager;
-    manager.newPartCanvas = refs.uiMerge->newItemPanel;
-    manager.playerController = refs.player;
-    manager.runnerPos = refs.gunHolder;
-
-    const DataReader m = refs.tuning->Object("GunManager");
-    pf::GameObject* platform = refs.scene->Find("OpenPlatform");
-    if (!platform) m.Fail("caseOpenOffset", "the armory has no OpenPlatform to place it over");
-    manager.caseOpenPosition->SetPosition(platform->transform().position() + m.Vec3("caseOpenOffset"));
+    return {built, manager, pool, place, m.Vec3("caseOpenOffset")};
 }

@@ -16,8 +16,8 @@
 
 #include "armory/GunManager.h"
 #include "content/Figures.h"
-#include "content/GameRefs.h"
 #include "content/LevelKinds.h"
+#include "content/RunnerObjects.h"
 #include "content/RunnerPrefabs.h"
 #include "content/WorldParts.h"
 #include "flow/LevelManager.h"
@@ -280,9 +280,13 @@ void CheckSlideFields(const DataReader& object) {
 
 // ---------------------------------------------------------------------------- the scene's runner objects
 
-void BuildPlayer(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    DataReader t = refs.tuning->Object("PlayerController");
+struct Character {
+    PlayerController& player;
+    pf::Transform& gunHolder;
+};
+
+Character BuildPlayer(pf::Scene& scene, const DataReader& tuning) {
+    DataReader t = tuning.Object("PlayerController");
     const int burst = t.Int("particleBurst", 0, 500);
 
     pf::GameObject& player = scene.CreateObject("Player");
@@ -296,12 +300,12 @@ void BuildPlayer(GameRefs& refs) {
     trigger.height = t.Float("colliderHeight", 0.1f, 10.0f);
     trigger.center = Vec3(0.0f, trigger.height * 0.5f, 0.0f);
 
-    const float h = refs.tuning->Object("figures").Object("runner").Float("height", 0.3f, 5.0f);
+    const float h = tuning.Object("figures").Object("runner").Float("height", 0.3f, 5.0f);
     // The figure holds the gun where the gun holder is: the one place both take it from.
     const Vec3 holdPoint = t.Vec3("gunHolderPosition");
     auto& anim = player.AddComponent<pf::Animator>();
-    BuildFigure(scene, player, anim, *refs.tuning, "runner",
-                {t.Color("bodyColor"), refs.tuning->Object("figures").Object("runner").Color("headColor")}, &holdPoint);
+    BuildFigure(scene, player, anim, tuning, "runner",
+                {t.Color("bodyColor"), tuning.Object("figures").Object("runner").Color("headColor")}, &holdPoint);
     auto& animation = player.AddComponent<PlayerAnimation>();
     animation.anmtr = &anim;
 
@@ -331,14 +335,16 @@ void BuildPlayer(GameRefs& refs) {
     pc.MediumHapticFeedback->pattern = "medium";
     pc.finger = &finger;
     animation.player = &pc;
-
-    refs.player = &pc;
-    refs.gunHolder = &holder.transform();
+    return {pc, holder.transform()};
 }
 
-void BuildCameraRig(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    DataReader t = refs.tuning->Object("CameraController");
+struct CameraRig {
+    CameraController& rig;
+    pf::Transform& mergeAnchor;
+};
+
+CameraRig BuildCameraRig(pf::Scene& scene, const DataReader& tuning, const PlayerController& player) {
+    DataReader t = tuning.Object("CameraController");
 
     pf::GameObject& rig = scene.CreateObject("CameraRig");
     auto& gamePos = Child(scene, "GamePos", &rig.transform(), t.Vec3("runAnchorPosition"));
@@ -356,12 +362,10 @@ void BuildCameraRig(GameRefs& refs) {
     auto& cc = rig.AddComponent<CameraController>();
     cc.gamePos = &gamePos.transform();
     cc.mergePos = &mergePos.transform();
-    cc.player = &refs.player->transform();
+    cc.player = &player.transform();
     cc.lerpValue = t.Float("lerpValue");
     cc.camera = &cameraObj.transform();
-
-    refs.cameraRig = &cc;
-    refs.camera = &camera;
+    return {cc, mergePos.transform()};
 }
 
 // The land around the track: green ground level with the deck's underside, cut along the
@@ -369,14 +373,12 @@ void BuildCameraRig(GameRefs& refs) {
 // deck behind the start) stands in the trench on its embankment, so a gap left in a road
 // is a real pit: what drops into it, as enemies do from an opening bridge, lands on the
 // trench floor, pitDepth below the deck.
-void BuildGround(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    DataReader t = refs.tuning->Object("GroundSpawner");
-    const GroundLook look = GroundLook::Read(*refs.tuning);
+void BuildGround(pf::Scene& scene, const DataReader& tuning) {
+    DataReader t = tuning.Object("GroundSpawner");
+    const GroundLook look = GroundLook::Read(tuning);
 
     pf::GameObject& root = scene.CreateObject("Ground");
     root.SetTag("Ground");
-    refs.groundRoot = &root.transform();
 
     const float size = t.Float("backdropSize", 10.0f, 5000.0f);
     const float depth = t.Float("backdropDepth", 0.01f, 100.0f);
@@ -413,7 +415,7 @@ void BuildGround(GameRefs& refs) {
 
     auto& spawnerObj = scene.CreateObject("GroundSpawner");
     auto& spawner = spawnerObj.AddComponent<GroundSpawner>();
-    spawner.groundPartPrefab = MakeGroundPiecePrefab(*refs.tuning);
+    spawner.groundPartPrefab = MakeGroundPiecePrefab(tuning);
     spawner.parent = &root.transform();
     spawner.groundCount = t.Int("groundCount", 0, 1000);
     spawner.zPos = t.Float("zPos");
@@ -464,18 +466,12 @@ pf::Prefab MakeGroundPiecePrefab(const DataReader& tuning) {
 
 // ---------------------------------------------------------------------------- scene part
 
-void BuildRunnerObjects(GameRefs& refs) {
-    CheckFigures(*refs.tuning);  // the enemies' and friends' figures are built with the levels
-    BuildPlayer(refs);
-    BuildCameraRig(refs);
-    BuildGround(refs);
-}
-
-void LinkRunnerObjects(GameRefs& refs) {
-    // Defaults for references the flow, armory and gun builders may already have set.
-    if (refs.levelManager && !refs.levelManager->playerController) refs.levelManager->playerController = refs.player;
-    if (refs.gunManager && !refs.gunManager->playerController) refs.gunManager->playerController = refs.player;
-    if (refs.bulletPool && !refs.bulletPool->moneyPrefab) refs.bulletPool->moneyPrefab = MakeThrownMoneyPrefab(*refs.tuning);
+RunnerParts BuildRunner(pf::Scene& scene, const DataReader& tuning) {
+    CheckFigures(tuning);  // the enemies' and friends' figures are built with the levels
+    const Character character = BuildPlayer(scene, tuning);
+    const CameraRig camera = BuildCameraRig(scene, tuning, character.player);
+    BuildGround(scene, tuning);
+    return {character.player, character.gunHolder, camera.rig, camera.mergeAnchor};
 }
 
 // ---------------------------------------------------------------------------- level kinds

@@ -21,12 +21,16 @@
 #include "armory/MergeItem.h"
 #include "armory/MergeManager.h"
 #include "flow/PlayerProgress.h"
-#include "content/GameRefs.h"
+#include "content/ScreenObjects.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
 #include "screens/TutorialManager.h"
 #include "screens/TutorialPointer.h"
+#include "screens/UiManager.h"
+#include "screens/Ui_EndGame.h"
+#include "screens/Ui_Game.h"
 #include "screens/Ui_Inventory.h"
+#include "screens/Ui_Menu.h"
 #include "screens/Ui_Merge.h"
 
 namespace {
@@ -156,9 +160,8 @@ TextLook ReadTextLook(const DataReader& look) { return {look.Color("textColor"),
 // with: a caption and its value on each line. It is placed at a share of the screen's height,
 // as the world seen through the merge camera is: between the foot of the gun's stand and the
 // cases in the board's far row, on short phones and tall ones.
-void BuildRunStats(GameRefs& refs, pf::GameObject& screen, const DataReader& look, const TextLook& text) {
-    pf::Scene& scene = *refs.scene;
-    Ui_Merge& ui = *refs.uiMerge;
+void BuildRunStats(pf::Scene& scene, const DataReader& tuning, Ui_Merge& ui, pf::GameObject& screen,
+                   const DataReader& look, const TextLook& text) {
     constexpr float kInset = 20.0f, kLine = kLabelSize, kStep = 80.0f, kPad = 9.0f;
     // The caption column holds RANGE at full size, the value column a two-digit range.
     constexpr float kCaptionWidth = 340.0f, kValueWidth = 250.0f;
@@ -182,15 +185,14 @@ void BuildRunStats(GameRefs& refs, pf::GameObject& screen, const DataReader& loo
     }
     ui.runFireRateText = values[0];
     ui.runFireRangeText = values[1];
-    ui.bulletSpeed = refs.tuning->Object("Bullet").Float("speed", 0.1f, 500.0f);
+    ui.bulletSpeed = tuning.Object("Bullet").Float("speed", 0.1f, 500.0f);
 }
 
-void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& tutorial) {
-    pf::Scene& scene = *refs.scene;
-    const DataReader look = refs.tuning->Object("Ui_Merge");
-    const DataReader tutorialLook = refs.tuning->Object("TutorialManager");
+void BuildMergeScreen(pf::Scene& scene, const DataReader& tuning, Ui_Merge& ui, pf::GameObject& screen,
+                      TutorialManager& tutorial) {
+    const DataReader look = tuning.Object("Ui_Merge");
+    const DataReader tutorialLook = tuning.Object("TutorialManager");
     const TextLook text = ReadTextLook(look);
-    Ui_Merge& ui = *refs.uiMerge;
 
     // Behind the buttons: the tutorials' dim panel.
     pf::UiImage& panel = MakeImage(scene, "TutorialPanel", screen, Fill(), tutorialLook.Color("panelColor"));
@@ -203,7 +205,7 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
     ui.supressorLevelUIObjects = marks.rows[2];
     ui.gripLevelUIObjects = marks.rows[3];
     ui.gunLevelText = marks.label;
-    BuildRunStats(refs, screen, look, text);
+    BuildRunStats(scene, tuning, ui, screen, look, text);
 
     // The bottom bar, from the bottom up: Battle, Inventory, then the two purchases.
     pf::GameObject& bar = MakeRect(scene, "BottomBar", screen, Fill());
@@ -311,11 +313,10 @@ void BuildMergeScreen(GameRefs& refs, pf::GameObject& screen, TutorialManager& t
     }
 }
 
-void BuildInventoryScreen(GameRefs& refs, pf::GameObject& screen) {
-    pf::Scene& scene = *refs.scene;
-    const DataReader look = refs.tuning->Object("Ui_Inventory");
+void BuildInventoryScreen(pf::Scene& scene, const DataReader& tuning, Ui_Inventory& ui, pf::GameObject& screen,
+                          pf::Transform& showcaseAnchor) {
+    const DataReader look = tuning.Object("Ui_Inventory");
     const TextLook text = ReadTextLook(look);
-    Ui_Inventory& ui = *refs.uiInventory;
 
     MarkRows marks = MakeMarks(scene, "Inventory", "InventoryGunLevelText", screen, look, text);
     ui.sightLevelUIObjects = marks.rows[0];
@@ -366,27 +367,18 @@ void BuildInventoryScreen(GameRefs& refs, pf::GameObject& screen) {
 
     // The showcase hangs in front of the merge camera's anchor, turning about the anchor's
     // up: the gun turns level as the camera sees it.
-    pf::GameObject* anchor = scene.Find("MergePos");
-    if (!anchor) throw DataError("screens: no scene object 'MergePos' for the inventory's showcase");
-    pf::GameObject& showcase = scene.CreateObject("InventoryShowcase", &anchor->transform());
+    pf::GameObject& showcase = scene.CreateObject("InventoryShowcase", &showcaseAnchor);
     showcase.transform().SetLocalPosition(look.Vec3("showcaseOffset"));
     ui.showcase = &showcase.transform();
     ui.showcaseScale = look.Float("showcaseScale", 0.1f, 10.0f);
     ui.showcaseTurnSeconds = look.Float("showcaseTurnSeconds", 0.5f, 120.0f);
-    ui.gunStand = &refs.gunStand->gameObject();
 }
 
-pf::UiButton& ButtonNamed(GameRefs& refs, const std::string& name) {
-    pf::GameObject* object = refs.canvas->FindChild(name);
+pf::UiButton& ButtonNamed(pf::GameObject& canvas, const std::string& name) {
+    pf::GameObject* object = canvas.FindChild(name);
     auto* button = object ? object->GetComponent<pf::UiButton>() : nullptr;
     if (!button) throw DataError("screens: no button '" + name + "' under the canvas");
     return *button;
-}
-
-pf::GameObject& WorldObjectNamed(GameRefs& refs, const std::string& name) {
-    pf::GameObject* object = refs.scene->Find(name);
-    if (!object) throw DataError("screens: no scene object '" + name + "'");
-    return *object;
 }
 
 // The centre of a UI element in pixels.
@@ -421,66 +413,61 @@ std::vector<pf::Transform*> CasesOnBoard(const MergeManager& board) {
 
 }  // namespace
 
-void BuildScreenObjects(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-
-    pf::GameObject& tutorialObject = scene.CreateObject("TutorialManager");
-    refs.tutorial = &tutorialObject.AddComponent<TutorialManager>();
+ScreenParts BuildScreenObjects(pf::Scene& scene, const DataReader& tuning, const CanvasParts& canvas,
+                               const ScreenDeps& deps) {
+    TutorialManager& tutorial = scene.CreateObject("TutorialManager").AddComponent<TutorialManager>();
 
     // Both screens start hidden: the title screen is the one up when the game starts.
-    pf::GameObject& merge = MakeRect(scene, "Ui_Merge", *refs.canvas, Fill());
-    merge.transform().SetLocalScale(pf::Vec3(0.0f));
-    refs.uiMerge = &merge.AddComponent<Ui_Merge>();
-    BuildMergeScreen(refs, merge, *refs.tutorial);
+    pf::GameObject& mergeObject = MakeRect(scene, "Ui_Merge", canvas.canvas, Fill());
+    mergeObject.transform().SetLocalScale(pf::Vec3(0.0f));
+    Ui_Merge* merge = &mergeObject.AddComponent<Ui_Merge>();
+    BuildMergeScreen(scene, tuning, *merge, mergeObject, tutorial);
 
-    pf::GameObject& inventory = MakeRect(scene, "Ui_Inventory", *refs.canvas, Fill());
-    inventory.transform().SetLocalScale(pf::Vec3(0.0f));
-    refs.uiInventory = &inventory.AddComponent<Ui_Inventory>();
-    BuildInventoryScreen(refs, inventory);
-}
+    pf::GameObject& inventoryObject = MakeRect(scene, "Ui_Inventory", canvas.canvas, Fill());
+    inventoryObject.transform().SetLocalScale(pf::Vec3(0.0f));
+    Ui_Inventory* inventory = &inventoryObject.AddComponent<Ui_Inventory>();
+    BuildInventoryScreen(scene, tuning, *inventory, inventoryObject, deps.showcaseAnchor);
 
-void LinkScreenObjects(GameRefs& refs) {
-    Ui_Merge* merge = refs.uiMerge;
-    Ui_Inventory* inventory = refs.uiInventory;
-    GunManager* guns = refs.gunManager;
+    canvas.uiManager.Uis = {&canvas.uiMenu, merge, inventory, &canvas.uiGame, &canvas.uiEndGame};
 
-    ButtonNamed(refs, "BuyCaseButton").onClick = [merge] { merge->BuyCaseButtonClick(); };
-    ButtonNamed(refs, "BuyGunButton").onClick = [merge] { merge->BuyGunButtonClick(); };
-    ButtonNamed(refs, "InventoryButton").onClick = [merge] { merge->InventoryButtonClick(); };
-    ButtonNamed(refs, "BattleButton").onClick = [merge] { merge->BattleButtonClick(); };
+    GunManager* guns = &deps.gunManager;
+    pf::GameObject& root = canvas.canvas;
+    ButtonNamed(root, "BuyCaseButton").onClick = [merge] { merge->BuyCaseButtonClick(); };
+    ButtonNamed(root, "BuyGunButton").onClick = [merge] { merge->BuyGunButtonClick(); };
+    ButtonNamed(root, "InventoryButton").onClick = [merge] { merge->InventoryButtonClick(); };
+    ButtonNamed(root, "BattleButton").onClick = [merge] { merge->BattleButtonClick(); };
     // Fitting the part is the only way to close the new-item panel.
-    ButtonNamed(refs, "EquipPartButton").onClick = [guns] { guns->EquipButton(); };
-    ButtonNamed(refs, "NextGunButton").onClick = [inventory] { inventory->NextGunButtonClick(); };
-    ButtonNamed(refs, "PreviousGunButton").onClick = [inventory] { inventory->PreviousGunButtonClick(); };
-    ButtonNamed(refs, "EquipGunButton").onClick = [inventory] { inventory->EquipGunButtonClick(); };
-    ButtonNamed(refs, "InventoryBackButton").onClick = [inventory] { inventory->BackButtonClick(); };
-
-    pf::GameObject& platform = WorldObjectNamed(refs, "OpenPlatform");
-    inventory->caseOpenPlatform = &platform;
-    inventory->mergeTable = &WorldObjectNamed(refs, "MergeTable");
+    ButtonNamed(root, "EquipPartButton").onClick = [guns] { guns->EquipButton(); };
+    ButtonNamed(root, "NextGunButton").onClick = [inventory] { inventory->NextGunButtonClick(); };
+    ButtonNamed(root, "PreviousGunButton").onClick = [inventory] { inventory->PreviousGunButtonClick(); };
+    ButtonNamed(root, "EquipGunButton").onClick = [inventory] { inventory->EquipGunButtonClick(); };
+    ButtonNamed(root, "InventoryBackButton").onClick = [inventory] { inventory->BackButtonClick(); };
 
     // Where the tutorial hands point.
-    TutorialManager& tutorial = *refs.tutorial;
     auto pointer = [&tutorial](int index) -> TutorialPointer& {
         return *tutorial.tutorialObjects[static_cast<std::size_t>(index)]->GetComponent<TutorialPointer>();
     };
-    pointer(0).target = PointAtUi(ButtonNamed(refs, "BuyCaseButton").gameObject());
-    pointer(2).target = PointAtUi(ButtonNamed(refs, "BattleButton").gameObject());
-    pointer(4).target = PointAtUi(ButtonNamed(refs, "EquipPartButton").gameObject());
+    pointer(0).target = PointAtUi(ButtonNamed(root, "BuyCaseButton").gameObject());
+    pointer(2).target = PointAtUi(ButtonNamed(root, "BattleButton").gameObject());
+    pointer(4).target = PointAtUi(ButtonNamed(root, "EquipPartButton").gameObject());
 
-    pf::Scene* scene = refs.scene;
-    const MergeManager* board = refs.mergeManager;
-    pf::Transform* platformAt = &platform.transform();
+    pf::Scene* world = &scene;
+    const MergeManager* board = &deps.board;
+    const pf::Transform* platformAt = &deps.openPlatform.transform();
     // Open case: from the case on the board to the opening platform.
-    pointer(1).target = [scene, board, platformAt](int w, int h, Vec2& from, Vec2& to) {
+    pointer(1).target = [world, board, platformAt](int w, int h, Vec2& from, Vec2& to) {
         const auto cases = CasesOnBoard(*board);
-        return !cases.empty() && ToScreen(*scene, cases[0]->position(), w, h, from) &&
-               ToScreen(*scene, platformAt->position(), w, h, to);
+        return !cases.empty() && ToScreen(*world, cases[0]->position(), w, h, from) &&
+               ToScreen(*world, platformAt->position(), w, h, to);
     };
     // Merge: from one case of a pair that can merge onto the other.
-    pointer(3).target = [scene, board](int w, int h, Vec2& from, Vec2& to) {
+    pointer(3).target = [world, board](int w, int h, Vec2& from, Vec2& to) {
         const auto [first, second] = board->PairToMerge();
-        return first != nullptr && ToScreen(*scene, second->transform().position(), w, h, from) &&
-               ToScreen(*scene, first->transform().position(), w, h, to);
+        return first != nullptr && ToScreen(*world, second->transform().position(), w, h, from) &&
+               ToScreen(*world, first->transform().position(), w, h, to);
     };
+
+    const SaveNotice notice = BuildSaveNotice(scene, tuning, canvas.canvas);
+    return {canvas.canvas, canvas.uiManager, canvas.uiGame, canvas.uiEndGame, *merge, *inventory, tutorial,
+            notice.notice, notice.text};
 }

@@ -16,7 +16,7 @@
 #include "armory/MergeItem.h"
 #include "armory/MergeManager.h"
 #include "content/DataReader.h"
-#include "content/GameRefs.h"
+#include "content/ArmoryObjects.h"
 #include "flow/GameManager.h"
 #include "flow/PlayerProgress.h"
 #include "flow/SaveLoad.h"
@@ -173,13 +173,9 @@ private:
         BuildTutorial();
         BuildGun();
 
-        GameRefs refs;
-        refs.scene = &scene;
-        refs.tuning = &tuning_;
-        BuildArmoryObjects(refs);
-        LinkArmoryObjects(refs);
-        board = refs.mergeManager;
-        platform = scene.Find("OpenPlatform");
+        const ArmoryParts armory = BuildArmory(scene, tuning_);
+        board = &armory.board;
+        platform = &armory.openPlatform;
         const pf::Vec3 centre = tuning_.Object("MergeManager").Vec3("boardCentre");
         tableTopY = centre.y;
 

@@ -124,26 +124,26 @@ TEST(RunnerKinds, GroundCoversItsLengthInPiecesOfAlternatingTones) {
 
 TEST(RunnerScene, HandsOverTheCharacterTheGunHolderAndTheCamera) {
     RunnerWorld w;
-    ASSERT_NE(w.refs.player, nullptr);
-    pf::GameObject& player = w.refs.player->gameObject();
+    const RunnerParts& parts = *w.runner;
+    pf::GameObject& player = parts.player.gameObject();
     EXPECT_EQ(player.name(), "Player");
     EXPECT_EQ(player.tag(), "Player");
-    EXPECT_EQ(w.refs.gunHolder, w.refs.player->gunHolder);
-    EXPECT_TRUE(w.refs.gunHolder->IsChildOf(*w.refs.player->gunHolderParent));
-    EXPECT_TRUE(w.refs.player->gunHolderParent->IsChildOf(player.transform()));
-    EXPECT_FALSE(w.refs.player->rb->useGravity);
+    EXPECT_EQ(&parts.gunHolder, parts.player.gunHolder);
+    EXPECT_TRUE(parts.gunHolder.IsChildOf(*parts.player.gunHolderParent));
+    EXPECT_TRUE(parts.player.gunHolderParent->IsChildOf(player.transform()));
+    EXPECT_FALSE(parts.player.rb->useGravity);
     EXPECT_TRUE(player.GetComponent<pf::Collider>()->isTrigger);
-    EXPECT_EQ(w.scene.mainCamera(), w.refs.camera);
-    EXPECT_EQ(&w.refs.camera->transform(), w.refs.cameraRig->camera);
-    EXPECT_EQ(w.refs.cameraRig->player, &player.transform());
-    EXPECT_TRUE(w.refs.cameraRig->gamePos->IsChildOf(w.refs.cameraRig->transform()));
-    ASSERT_NE(w.refs.groundRoot, nullptr);
-    EXPECT_NE(w.refs.player->LightHapticFeedback, w.refs.player->MediumHapticFeedback);
+    ASSERT_NE(w.scene.mainCamera(), nullptr);
+    EXPECT_EQ(&w.scene.mainCamera()->transform(), parts.cameraRig.camera);
+    EXPECT_EQ(parts.cameraRig.player, &player.transform());
+    EXPECT_TRUE(parts.cameraRig.gamePos->IsChildOf(parts.cameraRig.transform()));
+    EXPECT_EQ(&parts.mergeAnchor, parts.cameraRig.mergePos);
+    EXPECT_NE(parts.player.LightHapticFeedback, parts.player.MediumHapticFeedback);
 
     // The merge anchor looks down at the middle of the armory table's top.
     const pf::Vec3 table = w.tuning.Object("MergeManager").Vec3("boardCentre");
-    const pf::Vec3 toTable = glm::normalize(table - w.refs.cameraRig->mergePos->position());
-    EXPECT_GT(glm::dot(toTable, w.refs.cameraRig->mergePos->forward()), 0.999f);
+    const pf::Vec3 toTable = glm::normalize(table - parts.mergeAnchor.position());
+    EXPECT_GT(glm::dot(toTable, parts.mergeAnchor.forward()), 0.999f);
 }
 
 // ---------------------------------------------------------------------------- the two test levels, played

@@ -7,14 +7,15 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "content/DataReader.h"
-#include "content/GameRefs.h"
 #include "content/LevelKinds.h"
+#include "content/RunnerObjects.h"
 #include "content/RunnerPrefabs.h"
 #include "support/FrameDriver.h"
 #include "flow/GameManager.h"
@@ -45,8 +46,8 @@ public:
     nlohmann::json tuningJson = DataReader::LoadFile(ARMORY_SOURCE_DIR "/data/tuning.json");
     DataReader tuning{tuningJson, "tuning.json"};
     pf::Scene scene{{}, 7};
-    GameRefs refs;
     LevelKindTable kinds;
+    std::optional<RunnerParts> runner;  // as the game scene's runner builder hands it over
 
     GameManager* game = nullptr;
     SaveLoad* save = nullptr;
@@ -61,8 +62,6 @@ public:
     RunnerWorld() {
         scene.log().SetEchoToStderr(false);
         AddRunnerKinds(kinds);
-        refs.scene = &scene;
-        refs.tuning = &tuning;
         scene.Build([&] {
             pf::GameObject& flow = scene.CreateObject("Flow");
             game = &flow.AddComponent<GameManager>();
@@ -75,7 +74,7 @@ public:
                 return fx;
             };
             pool = &flow.AddComponent<BulletPool>();
-            BuildRunnerObjects(refs);
+            runner.emplace(BuildRunner(scene, tuning));
             pool->moneyPrefab = MakeThrownMoneyPrefab(tuning);
             pf::GameObject& gunObject = scene.CreateObject("StatsOnlyGun");
             gunObject.SetActive(false);
@@ -83,10 +82,10 @@ public:
             gun->fireRate = 0.5f;
             gun->fireRange = 1.0f;
             gun->firePower = 5.0f;
-            player = refs.player;
+            player = &runner->player;
             player->gun = gun;
             levels->playerController = player;
-            rig = refs.cameraRig;
+            rig = &runner->cameraRig;
             level = &scene.CreateObject("Level");
             levels->currentLevel = level;
         });
