@@ -1,9 +1,9 @@
 #pragma once
-// A small runner world for the runner tests: the flow managers and the bullet pool, a gun
-// that only carries stats (its object is never active, so it neither loads nor fires), and
-// the character, camera rig and ground exactly as the game scene builds them from
-// data/tuning.json. Level objects are placed through the level kinds under a stand-in for
-// the runner level copy. Frames advance at 1/60 s with the input the test sets.
+// A small runner world for the runner tests: the game's managers, the bullet pool, the
+// character, camera rig and ground exactly as the game scene builds them from
+// data/tuning.json, and a gun that only carries stats (its object is never active, so it
+// neither loads nor fires). Level objects are placed through the level kinds under a
+// stand-in for the runner level copy. Frames advance at 1/60 s with the input the test sets.
 
 #include <deque>
 #include <map>
@@ -14,9 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "content/DataReader.h"
+#include "content/FlowObjects.h"
+#include "content/GunObjects.h"
 #include "content/LevelKinds.h"
 #include "content/RunnerObjects.h"
-#include "content/RunnerPrefabs.h"
 #include "support/FrameDriver.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
@@ -63,19 +64,18 @@ public:
         scene.log().SetEchoToStderr(false);
         AddRunnerKinds(kinds);
         scene.Build([&] {
-            pf::GameObject& flow = scene.CreateObject("Flow");
-            game = &flow.AddComponent<GameManager>();
-            save = &flow.AddComponent<SaveLoad>();
-            levels = &flow.AddComponent<LevelManager>();
+            const FlowParts flow = BuildFlow(scene, tuning, {});
+            game = &flow.gameManager;
+            save = &flow.saveLoad;
+            levels = &flow.levelManager;
             levels->moneyDropParticlePrefab = [](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
                 pf::GameObject& fx = s.CreateObject("MoneyDrop", parent);
                 fx.AddComponent<pf::ParticleEffect>().playOnEnable = true;
                 fx.AddComponent<Disable>().delay = kDropEffectDelay;
                 return fx;
             };
-            pool = &flow.AddComponent<BulletPool>();
+            pool = &BuildBulletPool(scene, tuning);
             runner.emplace(BuildRunner(scene, tuning));
-            pool->moneyPrefab = MakeThrownMoneyPrefab(tuning);
             pf::GameObject& gunObject = scene.CreateObject("StatsOnlyGun");
             gunObject.SetActive(false);
             gun = &gunObject.AddComponent<Gun>();

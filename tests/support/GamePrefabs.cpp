@@ -59,6 +59,11 @@ const GameContent& GameData() {
     return content;
 }
 
+const DataReader& GameTuning() {
+    static const DataReader tuning(GameData().tuning, GameData().tuningFile);
+    return tuning;
+}
+
 const pf::Prefab& GameBulletPrefab() { return GameTemplates().bullet; }
 const pf::Prefab& GameMoneyPrefab() { return GameTemplates().money; }
 float GameBulletSpeed() { return GameTemplates().bulletSpeed; }

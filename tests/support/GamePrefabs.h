@@ -4,13 +4,15 @@
 // shoots the game's bullet and collects the game's money. Built once per test program from
 // data/ (the game scene is built once to take them from).
 
+#include "content/DataReader.h"
 #include "content/GameContent.h"
 #include "platform/Scene.h"
 
 namespace test_support {
 
-// The game's data folder, loaded once.
+// The game's data folder, loaded once, and its tuning.
 const GameContent& GameData();
+const DataReader& GameTuning();
 // The bullet pool's templates of the game scene.
 const pf::Prefab& GameBulletPrefab();
 const pf::Prefab& GameMoneyPrefab();
