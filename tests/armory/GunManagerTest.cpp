@@ -353,7 +353,7 @@ TEST_F(GunPartsTest, EquipFitsThePartAdvancesTheCounterAndClosesTheCase) {
     GunPart* part = w.manager->currentGunPart;
     ASSERT_NE(part, nullptr);
     ASSERT_TRUE(w.merge->newItemPanel->activeSelf());
-    const int savesBefore = w.store_.flushCount();
+    const int savesBefore = w.flushCount();
 
     w.manager->EquipButton();
     // Every finite tween of the game jumps to its end; the endless ones stop.
@@ -364,7 +364,7 @@ TEST_F(GunPartsTest, EquipFitsThePartAdvancesTheCounterAndClosesTheCase) {
     EXPECT_EQ(gun().gunPartCount, 1);
     EXPECT_EQ(w.record().gunPartCount, 1);
     EXPECT_EQ(w.Stored().gunPartCount, 1);
-    EXPECT_GT(w.store_.flushCount(), savesBefore);
+    EXPECT_GT(w.flushCount(), savesBefore);
     EXPECT_FALSE(w.merge->newItemPanel->activeSelf());
     EXPECT_FALSE(w.manager->newPartCanvas->activeSelf());
     EXPECT_TRUE(w.merge->closedObjects[0]->activeSelf());
