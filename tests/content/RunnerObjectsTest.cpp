@@ -164,23 +164,23 @@ protected:
         content.tuning = w.tuningJson;
         content.kinds = w.kinds;
         content.levels.push_back(std::move(level));
-        w.levels->runnerLevels = {MakeLevelPrefab(content, 0)};
+        w.flow->levelManager.runnerLevels = {MakeLevelPrefab(content, 0)};
     }
     // Battle, from the armory, with the character at x until the run ends (or 30 s pass).
     void Run(float x) {
         w.Phase(GamePhase::Merge);
         w.player->speed = 9.0f;
-        w.levels->income = 5;
+        w.flow->levelManager.income = 5;
         w.gun->fireRate = 0.5f;
         w.gun->fireRange = 1.0f;
         w.gun->firePower = 5.0f;
         w.gun->SetGunValuesOnRunner();
-        gold = w.save->playerProgress.gold;
+        gold = w.flow->saveLoad.playerProgress.gold;
         w.PutPlayer(pf::Vec3(x, 0.0f, 0.0f));
-        w.levels->StartRunnerLevel();
-        while (w.game->currentGamePhase == GamePhase::Game && w.scene.time() < 30.0f) w.Frame();
+        w.flow->levelManager.StartRunnerLevel();
+        while (w.flow->gameManager.currentGamePhase == GamePhase::Game && w.scene.time() < 30.0f) w.Frame();
     }
-    pf::GameObject* Named(const std::string& name) { return w.levels->currentLevel->FindChild(name); }
+    pf::GameObject* Named(const std::string& name) { return w.flow->levelManager.currentLevel->FindChild(name); }
 
     RunnerWorld w;
     GameContent content;
@@ -190,7 +190,7 @@ protected:
 TEST_F(FixtureLevelRun, GatesLevelAppliesTheLaneItRunsInAndEndsAtTheEndTrigger) {
     Load("runner-gates");
     Run(-1.5f);
-    ASSERT_EQ(w.game->currentGamePhase, GamePhase::End);
+    ASSERT_EQ(w.flow->gameManager.currentGamePhase, GamePhase::End);
     EXPECT_TRUE(w.player->isFinish);
     EXPECT_GT(w.player->transform().position().z, 70.0f);
     EXPECT_NEAR(w.gun->currentFireRate, 0.4f, 1e-5f);   // the rate gate in this lane
@@ -199,19 +199,19 @@ TEST_F(FixtureLevelRun, GatesLevelAppliesTheLaneItRunsInAndEndsAtTheEndTrigger) 
     EXPECT_TRUE(Named("PowerGate")->activeSelf());
     EXPECT_TRUE(w.gun->isTriple);
     EXPECT_FALSE(Named("Bonus")->activeSelf());
-    EXPECT_EQ(w.save->playerProgress.gold, gold + 2 * 5);
-    EXPECT_EQ(w.game->goldCollectedThisLevel, 2 * 5);
+    EXPECT_EQ(w.flow->saveLoad.playerProgress.gold, gold + 2 * 5);
+    EXPECT_EQ(w.flow->gameManager.goldCollectedThisLevel, 2 * 5);
 }
 
 TEST_F(FixtureLevelRun, TrackLevelPassesEnemiesAndASlidingGate) {
     Load("runner-track");
     Run(0.0f);
-    ASSERT_EQ(w.game->currentGamePhase, GamePhase::End);
+    ASSERT_EQ(w.flow->gameManager.currentGamePhase, GamePhase::End);
     EXPECT_FLOAT_EQ(w.gun->currentFirePower, 15.0f);  // the sliding gate always covers the middle
     EXPECT_FALSE(Named("PowerSlide")->activeSelf());
     EXPECT_FALSE(Named("Guard")->GetComponent<EnemyController>()->isDead);  // enemies never harm or stop it
     EXPECT_TRUE(Named("Guard")->GetComponent<pf::Animator>()->GetBool("isRun"));
-    EXPECT_EQ(w.game->goldCollectedThisLevel, 3 * 5);
+    EXPECT_EQ(w.flow->gameManager.goldCollectedThisLevel, 3 * 5);
     // Built with the level copy, after the Game change, the friend still runs.
     EXPECT_TRUE(Named("Cheer")->GetComponent<pf::Animator>()->GetBool("isRun"));
 }

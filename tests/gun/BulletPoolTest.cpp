@@ -138,8 +138,8 @@ TEST_F(BulletPoolTest, BulletsInFlightReturnWhenTheGunIsSwitchedOff) {
 
 TEST_F(BulletPoolTest, SpawnMoneyThrowsOnePickupAheadUnderTheLevelCopy) {
     w.Enter(GamePhase::Merge);
-    w.level->StartRunnerLevel();
-    pf::GameObject* level = w.level->currentLevel;
+    w.flow->levelManager.StartRunnerLevel();
+    pf::GameObject* level = w.flow->levelManager.currentLevel;
     ASSERT_NE(level, nullptr);
     pf::GameObject& runner = w.scene.CreateObject("Runner");
     runner.transform().SetPosition(pf::Vec3(1.0f, 0.5f, 30.0f));

@@ -9,6 +9,7 @@
 // Each gun fires through its own muzzle particle, so its playCount counts its volleys.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,24 +61,21 @@ public:
         Frames(2);  // everything started, the current gun included
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.Frame(kFrame);
-    }
-    // Whole frames covering `seconds` of game time.
-    void Wait(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
+    void Frames(int n) { driver.Frames(n); }
+    void Wait(float seconds) { driver.Wait(seconds); }
     void Enter(GamePhase phase) { GameManager::I->ChangeGameState(phase); }
 
     int volleys(int gunIndex) const { return guns[gunIndex]->gunMuzzleParticle->playCount(); }
 
-    GameManager* game = nullptr;
-    LevelManager* level = nullptr;
+    test_support::FrameDriver driver{&scene};
+    std::optional<FlowParts> flow;  // the game's managers
+    // What the screens hold, and the case lying open.
     Ui_Merge* merge = nullptr;
     Ui_Inventory* inventory = nullptr;
     TutorialManager* tutorial = nullptr;
-    MergeManager* board = nullptr;
     MergeItem* openedCase = nullptr;
-    PlayerController* player = nullptr;
-    pf::Transform* holder = nullptr;
+    // The guns, their stands, the runner's gun holder, the character and the collection.
+    test_support::GunRig rig;
     std::array<pf::GameObject*, 3> stands{};
     std::array<Gun*, 3> guns{};
     // By gun, then sight, magazine, suppressor, grip.
@@ -98,14 +96,11 @@ private:
         const pf::Prefab levelCopy = [](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
             return s.CreateObject("LevelCopy", parent);
         };
-        const FlowParts flow = BuildFlow(scene, test_support::GameTuning(), {levelCopy});
-        game = &flow.gameManager;
-        level = &flow.levelManager;
+        flow.emplace(BuildFlow(scene, test_support::GameTuning(), {levelCopy}));
         BuildScreens();
         BuildTutorial();
 
-        pf::GameObject& boardObject = Object("MergeManager");
-        board = &boardObject.AddComponent<MergeManager>();
+        MergeManager& board = Object("MergeManager").AddComponent<MergeManager>();
         pf::GameObject& caseObject = Object("OpenedCase");
         pf::GameObject& model = Object("Model0", &caseObject.transform());
         Object("Body", &model.transform());
@@ -113,11 +108,9 @@ private:
         openedCase = &caseObject.AddComponent<MergeItem>();
         openedCase->caseList = {&model};
         openedCase->boxLevelTextList = {&Object("Label0", &caseObject.transform())};
-        board->currentMergeItem = openedCase;
+        board.currentMergeItem = openedCase;
 
-        const test_support::GunRig rig = test_support::BuildGunRig(scene, kStats);
-        player = rig.player;
-        holder = rig.holder;
+        rig = test_support::BuildGunRig(scene, kStats);
         manager = rig.manager;
         for (int i = 0; i < 3; ++i) {
             stands[i] = rig.guns[i].stand;

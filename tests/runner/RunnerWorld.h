@@ -50,9 +50,7 @@ public:
     LevelKindTable kinds;
     std::optional<RunnerParts> runner;  // as the game scene's runner builder hands it over
 
-    GameManager* game = nullptr;
-    SaveLoad* save = nullptr;
-    LevelManager* levels = nullptr;
+    std::optional<FlowParts> flow;  // the game's managers
     BulletPool* pool = nullptr;
     Gun* gun = nullptr;
     PlayerController* player = nullptr;
@@ -64,11 +62,9 @@ public:
         scene.log().SetEchoToStderr(false);
         AddRunnerKinds(kinds);
         scene.Build([&] {
-            const FlowParts flow = BuildFlow(scene, tuning, {});
-            game = &flow.gameManager;
-            save = &flow.saveLoad;
-            levels = &flow.levelManager;
-            levels->moneyDropParticlePrefab = [](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
+            flow.emplace(BuildFlow(scene, tuning, {}));
+            LevelManager& levels = flow->levelManager;
+            levels.moneyDropParticlePrefab = [](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
                 pf::GameObject& fx = s.CreateObject("MoneyDrop", parent);
                 fx.AddComponent<pf::ParticleEffect>().playOnEnable = true;
                 fx.AddComponent<Disable>().delay = kDropEffectDelay;
@@ -84,10 +80,10 @@ public:
             gun->firePower = 5.0f;
             player = &runner->player;
             player->gun = gun;
-            levels->playerController = player;
+            levels.playerController = player;
             rig = &runner->cameraRig;
             level = &scene.CreateObject("Level");
-            levels->currentLevel = level;
+            levels.currentLevel = level;
         });
         Frame();  // first frame: every component starts and subscribes
     }
@@ -120,7 +116,7 @@ public:
         input.pointerUp = true;
     }
 
-    void Phase(GamePhase phase) { game->ChangeGameState(phase); }
+    void Phase(GamePhase phase) { flow->gameManager.ChangeGameState(phase); }
 
     // A run in progress with the character standing still at x, or at the origin.
     void StartStandingRun(float x = 0.0f) {
@@ -166,7 +162,7 @@ public:
 
     int activeDropEffects() const {
         int n = 0;
-        for (pf::GameObject* fx : levels->moneyDropParticleList) n += fx->activeSelf() ? 1 : 0;
+        for (pf::GameObject* fx : flow->levelManager.moneyDropParticleList) n += fx->activeSelf() ? 1 : 0;
         return n;
     }
 
