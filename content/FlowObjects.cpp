@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "content/FlowObjects.h"
 #include "content/ScreenObjects.h"
@@ -19,10 +21,7 @@
 #include "platform/Tween.h"
 #include "platform/Ui.h"
 #include "runner/Disable.h"
-#include "runner/PlayerController.h"
 #include "screens/UiManager.h"
-#include "screens/Ui_Inventory.h"
-#include "screens/Ui_Merge.h"
 #include "screens/Ui_EndGame.h"
 #include "screens/Ui_Game.h"
 #include "screens/Ui_Menu.h"

@@ -10,7 +10,6 @@
 #include "flow/DontDestroyOnLoad.h"
 #include "flow/GlobalGameManager.h"
 #include "flow/KelvaneManager.h"
-#include "flow/LevelManager.h"
 #include "platform/Physics.h"
 #include "platform/Sdk.h"
 #include "platform/Store.h"
