@@ -8,6 +8,7 @@
 #include "runner/PlayerController.h"
 #include "runner/RunEffects.h"
 #include "runner/RunnerReach.h"
+#include "screens/TutorialPointer.h"
 #include "screens/Ui_EndGame.h"
 #include "screens/Ui_Game.h"
 #include "screens/Ui_Inventory.h"
@@ -32,14 +33,17 @@ void Wire(const GameParts& p) {
     GunManager& guns = p.guns.gunManager;
     guns.playerController = &player;
     guns.runnerPos = &p.runner.gunHolder;
-    guns.newPartCanvas = p.screens.uiMerge.newItemPanel;
+    guns.newPartCanvas = p.screens.merge.newItemPanel;
     guns.caseOpenPosition->SetPosition(p.armory.openPlatform.transform().position() + p.guns.caseOpenOffset);
 
-    p.screens.uiGame.player = &player.transform();
-    Ui_Inventory& inventory = p.screens.uiInventory;
+    p.screens.game.player = &player.transform();
+    Ui_Inventory& inventory = p.screens.inventory;
     inventory.gunStand = &p.guns.gunStand;
     inventory.caseOpenPlatform = &p.armory.openPlatform;
     inventory.mergeTable = &p.armory.table;
+    p.screens.openCaseHand.board = &p.armory.board;
+    p.screens.openCaseHand.platform = &p.armory.openPlatform.transform();
+    p.screens.mergeHand.board = &p.armory.board;
 
     p.effects.player = &player.transform();
     p.effects.cameraRig = &p.runner.cameraRig;
@@ -52,13 +56,11 @@ GameParts BuildGameScene(pf::Scene& scene, const GameContent& content) {
     const DataReader tuning(content.tuning, content.tuningFile);
 
     const FlowParts flow = BuildFlow(scene, tuning, LevelPrefabs(content));
-    const CanvasParts canvas = BuildCanvas(scene, tuning);
     const RunnerParts runner = BuildRunner(scene, tuning);
     const GunParts guns = BuildGuns(scene, tuning);
     const ArmoryParts armory = BuildArmory(scene, tuning);
-    const ScreenParts screens = BuildScreenObjects(
-        scene, tuning, canvas, {guns.gunManager, armory.board, armory.openPlatform, runner.mergeAnchor});
-    RunEffects& effects = BuildEffects(scene, tuning, *screens.uiEndGame.levelRewardText);
+    const ScreenParts screens = BuildScreens(scene, tuning, {guns.gunManager, runner.mergeAnchor});
+    RunEffects& effects = BuildEffects(scene, tuning, *screens.endGame.levelRewardText);
     RunnerReach& reach = BuildPhysicsRules(scene, tuning, runner.player.gameObject());
 
     const GameParts parts{flow, runner, guns, armory, screens, effects, reach};

@@ -1,7 +1,7 @@
 #pragma once
 // The game scene, built part by part. Each part's builder makes its objects and returns
 // references to what other parts need; a builder is given the objects of earlier parts it
-// builds on (a parent, a label to copy, the managers its buttons call). Then one step,
+// builds on (a parent, a label to copy, the manager its buttons call). Then one step,
 // Wire, sets every reference that one part's components hold to another part. All of it
 // runs inside one scene build, so every reference is set before any Awake.
 
@@ -10,7 +10,7 @@
 #include "content/GameContent.h"
 #include "content/GunObjects.h"
 #include "content/RunnerObjects.h"
-#include "content/ScreenObjects.h"
+#include "content/screens/Screens.h"
 
 class RunEffects;
 class RunnerReach;

@@ -150,7 +150,7 @@ private:
 
         const ScreenParts screens =
             test_support::BuildArmoryScreens(scene, rig, *board, armory.table, *platform, eye.transform());
-        merge = &screens.uiMerge;
+        merge = &screens.merge;
         tutorial = &screens.tutorial;
     }
 };

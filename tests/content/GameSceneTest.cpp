@@ -18,6 +18,7 @@
 #include "runner/PlayerController.h"
 #include "runner/RunEffects.h"
 #include "runner/RunnerReach.h"
+#include "screens/TutorialPointer.h"
 #include "screens/Ui_Game.h"
 #include "screens/Ui_Inventory.h"
 #include "screens/Ui_Merge.h"
@@ -52,21 +53,24 @@ TEST_F(GameSceneTest, EveryPartHoldsTheOneObjectOfItsKind) {
     const GameParts& p = parts();
     const PlayerController& player = p.runner.player;
     const GunManager& guns = p.guns.gunManager;
-    const Ui_Inventory& inventory = p.screens.uiInventory;
+    const Ui_Inventory& inventory = p.screens.inventory;
     const Join joins[] = {
         {"the level manager's character", p.flow.levelManager.playerController, &player},
         {"the gun collection's character", guns.playerController, &player},
         {"the reach's character", p.reach.player, &player},
-        {"the run screen's character", p.screens.uiGame.player, &player.transform()},
+        {"the run screen's character", p.screens.game.player, &player.transform()},
         {"the effects' character", p.effects.player, &player.transform()},
         {"the effects' camera rig", p.effects.cameraRig, &p.runner.cameraRig},
         {"the gun collection's run holder", guns.runnerPos, &p.runner.gunHolder},
-        {"the gun collection's new-part panel", guns.newPartCanvas, p.screens.uiMerge.newItemPanel},
+        {"the gun collection's new-part panel", guns.newPartCanvas, p.screens.merge.newItemPanel},
         {"the save notice", p.flow.saveLoad.saveNotice, &p.screens.saveNotice},
         {"the save notice's text", p.flow.saveLoad.saveNoticeText, &p.screens.saveNoticeText},
         {"the table the inventory hides", inventory.mergeTable, &p.armory.table},
         {"the platform the inventory hides", inventory.caseOpenPlatform, &p.armory.openPlatform},
         {"the gun place the inventory hides", inventory.gunStand, &p.guns.gunStand},
+        {"the open-case hand's board", p.screens.openCaseHand.board, &p.armory.board},
+        {"the open-case hand's platform", p.screens.openCaseHand.platform, &p.armory.openPlatform.transform()},
+        {"the merge hand's board", p.screens.mergeHand.board, &p.armory.board},
     };
     for (const Join& j : joins) {
         EXPECT_NE(j.expected, nullptr) << j.what;

@@ -97,7 +97,7 @@ private:
             return s.CreateObject("LevelCopy", parent);
         };
         flow.emplace(BuildFlow(scene, test_support::GameTuning(), {levelCopy}));
-        BuildScreens();
+        BuildScreenStandIns();
         BuildTutorial();
 
         MergeManager& board = Object("MergeManager").AddComponent<MergeManager>();
@@ -121,7 +121,7 @@ private:
         pool = &BuildBulletPool(scene, test_support::GameTuning());
     }
 
-    void BuildScreens() {
+    void BuildScreenStandIns() {
         constexpr int kMarks = test_support::kPartLevels;
         pf::GameObject& canvas = Object("Canvas");
         canvas.AddComponent<pf::UiCanvas>();

@@ -2,6 +2,7 @@
 
 #include "armory/GunPart.h"
 #include "platform/Render.h"
+#include "screens/TutorialPointer.h"
 #include "screens/Ui_Game.h"
 #include "screens/Ui_Inventory.h"
 #include "screens/Ui_Merge.h"
@@ -93,14 +94,15 @@ GunRig BuildGunRig(pf::Scene& scene, const std::vector<GunStats>& stats) {
 
 ScreenParts BuildArmoryScreens(pf::Scene& scene, const GunRig& rig, const MergeManager& board, pf::GameObject& table,
                                pf::GameObject& openPlatform, pf::Transform& showcaseAnchor) {
-    const DataReader& tuning = GameTuning();
-    const ScreenParts screens = BuildScreenObjects(scene, tuning, BuildCanvas(scene, tuning),
-                                                   {*rig.manager, board, openPlatform, showcaseAnchor});
-    rig.manager->newPartCanvas = screens.uiMerge.newItemPanel;
-    screens.uiGame.player = &rig.player->transform();
-    screens.uiInventory.gunStand = rig.place;
-    screens.uiInventory.caseOpenPlatform = &openPlatform;
-    screens.uiInventory.mergeTable = &table;
+    const ScreenParts screens = BuildScreens(scene, GameTuning(), {*rig.manager, showcaseAnchor});
+    rig.manager->newPartCanvas = screens.merge.newItemPanel;
+    screens.game.player = &rig.player->transform();
+    screens.inventory.gunStand = rig.place;
+    screens.inventory.caseOpenPlatform = &openPlatform;
+    screens.inventory.mergeTable = &table;
+    screens.openCaseHand.board = &board;
+    screens.openCaseHand.platform = &openPlatform.transform();
+    screens.mergeHand.board = &board;
     return screens;
 }
 

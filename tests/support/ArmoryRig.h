@@ -12,7 +12,7 @@
 
 #include "armory/GunManager.h"
 #include "armory/MergeManager.h"
-#include "content/ScreenObjects.h"
+#include "content/screens/Screens.h"
 #include "gun/Gun.h"
 #include "gun/GunCanvas.h"
 #include "platform/Scene.h"
@@ -53,8 +53,9 @@ struct GunRig {
 // own muzzle particle, so its playCount counts its volleys.
 GunRig BuildGunRig(pf::Scene& scene, const std::vector<GunStats>& stats);
 
-// The game's screens over `rig` and `board`: the canvas, the merge and inventory screens and
-// the tutorials, the gun collection's new-part panel, and the inventory hiding `table` and
+// The game's screens over `rig` and `board`, joined to them as the game scene joins its own:
+// the gun collection's new-part panel, the run screen's character, the inventory hiding
+// `table`, `openPlatform` and the guns' place, the tutorial hands dragging over `board` to
 // `openPlatform`. `showcaseAnchor` stands in for the merge camera's anchor.
 ScreenParts BuildArmoryScreens(pf::Scene& scene, const GunRig& rig, const MergeManager& board, pf::GameObject& table,
                                pf::GameObject& openPlatform, pf::Transform& showcaseAnchor);
