@@ -41,15 +41,6 @@ using pf::Vec3;
 constexpr int kMaxCount = 100000;  // the widest count a level may give, either sign
 constexpr int kMaxMoney = 12;      // money objects on a platform or in a safe
 
-pf::Collider& AddTriggerBox(pf::GameObject& go, const Vec3& size, const Vec3& center) {
-    auto& c = go.AddComponent<pf::Collider>();
-    c.shape = pf::ColliderShape::Box;
-    c.size = size;
-    c.center = center;
-    c.isTrigger = true;
-    return c;
-}
-
 std::string Number(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
@@ -74,14 +65,6 @@ pf::TextLabel& AddCountLabel(pf::Scene& scene, pf::Transform& root, const DataRe
     label.outline = t.Color("labelOutline");
     label.height = t.Float("labelHeight", 0.05f, 5.0f);
     return label;
-}
-
-std::string NameOf(const DataReader& object, const std::string& kind) {
-    return object.Has("name") ? object.String("name") : kind;
-}
-
-pf::GameObject& Placed(const DataReader& object, LevelBuildContext& ctx, const std::string& kind) {
-    return Child(ctx.scene, NameOf(object, kind), ctx.parent, object.Vec3("position"));
 }
 
 int CountOf(const DataReader& object) { return object.Int("count", -kMaxCount, kMaxCount); }
@@ -110,13 +93,9 @@ pf::GameObject& BuildBarrel(const DataReader& object, LevelBuildContext& ctx) {
 
     pf::GameObject& root = Placed(object, ctx, "Barrel");
     root.SetTag("Obstacle");
-    auto& collider = AddTriggerBox(root, Sized(t, "colliderSize", 0.05f, 50.0f), Vec3(0.0f));
-    collider.center = Vec3(0.0f, collider.size.y * 0.5f, 0.0f);
-    auto& blast = root.AddComponent<pf::Collider>();
-    blast.shape = pf::ColliderShape::Sphere;
-    blast.radius = t.Float("blastRadius", 0.1f, 50.0f);
-    blast.center = Vec3(0.0f, height * 0.5f, 0.0f);
-    blast.isTrigger = true;
+    const Vec3 colliderSize = Sized(t, "colliderSize", 0.05f, 50.0f);
+    auto& collider = AddBox(root, colliderSize, Vec3(0.0f, colliderSize.y * 0.5f, 0.0f), Touch::Trigger);
+    auto& blast = AddSphere(root, t.Float("blastRadius", 0.1f, 50.0f), Vec3(0.0f, height * 0.5f, 0.0f), Touch::Trigger);
     blast.SetEnabled(false);
 
     auto& body = Child(scene, "Body", &root.transform(), Vec3(0.0f, height * 0.5f, 0.0f));
@@ -164,9 +143,7 @@ pf::Transform& BuildDeckHalf(pf::Scene& scene, pf::Transform& root, const char* 
     half.transform().SetLocalEulerAngles(Vec3(0.0f, yaw, 0.0f));
     // Solid, so money thrown onto the closed bridge lies on it (and drops when it opens).
     half.SetTag("Ground");
-    auto& deck = half.AddComponent<pf::Collider>();
-    deck.size = Vec3(width, thickness, length);
-    deck.center = Vec3(0.0f, -thickness * 0.5f, length * 0.5f);
+    AddBox(half, Vec3(width, thickness, length), Vec3(0.0f, -thickness * 0.5f, length * 0.5f), Touch::Solid);
     const float pitch = length / static_cast<float>(planks);
     for (int i = 0; i < planks; ++i)
         AddMesh(half, pf::Mesh::Box, Vec3(width - 2.0f * beam, thickness, std::max(0.01f, pitch - gap)), tones[i % 2],
@@ -191,8 +168,8 @@ pf::GameObject& BuildBridge(const DataReader& object, LevelBuildContext& ctx) {
     pf::GameObject& root = Placed(object, ctx, "Bridge");
     root.SetTag("Obstacle");
     const Vec3 colliderSize = Sized(t, "colliderSize", 0.05f, 50.0f);
-    auto& collider = AddTriggerBox(root, colliderSize,
-                                   Vec3(0.0f, colliderSize.y * 0.5f, -length * 0.5f + colliderSize.z * 0.5f));
+    auto& collider = AddBox(root, colliderSize, Vec3(0.0f, colliderSize.y * 0.5f, -length * 0.5f + colliderSize.z * 0.5f),
+                            Touch::Trigger);
 
     pf::Transform& left = BuildDeckHalf(scene, root.transform(), "BridgeLeft", Vec3(0.0f, top, -length * 0.5f), 0.0f, t,
                                         width, length * 0.5f);
@@ -265,12 +242,9 @@ pf::GameObject& BuildPlatform(const DataReader& object, LevelBuildContext& ctx) 
     pf::GameObject& root = Placed(object, ctx, "Platform");
     root.SetTag("Platform");
     const float triggerHeight = t.Float("triggerHeight", 0.05f, 50.0f);
-    auto& trigger = AddTriggerBox(root, Vec3(across, triggerHeight, across), Vec3(0.0f, triggerHeight * 0.5f, 0.0f));
-    auto& topObject = Child(scene, "Top", &root.transform());
-    auto& top = topObject.AddComponent<pf::Collider>();
-    top.shape = pf::ColliderShape::Box;
-    top.size = Vec3(across, height, across);
-    top.center = Vec3(0.0f, height * 0.5f, 0.0f);
+    auto& trigger = AddBox(root, Vec3(across, triggerHeight, across), Vec3(0.0f, triggerHeight * 0.5f, 0.0f), Touch::Trigger);
+    auto& top = AddBox(Child(scene, "Top", &root.transform()), Vec3(across, height, across), Vec3(0.0f, height * 0.5f, 0.0f),
+                       Touch::Solid);
 
     auto& hexagon = Child(scene, "Hexagon", &root.transform(), Vec3(0.0f, height * 0.5f, 0.0f));
     auto& hexMesh = AddMesh(hexagon, pf::Mesh::HexPrism, Vec3(diameter, height, diameter),
@@ -291,9 +265,7 @@ pf::GameObject& BuildPlatform(const DataReader& object, LevelBuildContext& ctx) 
         AddMesh(piece, pf::Mesh::Box, Vec3(diameter * 0.5f * 0.92f, height * 0.92f, across * 0.5f * 0.92f), pieceMaterial);
         auto& body = piece.AddComponent<pf::Rigidbody>();
         body.mass = t.Float("pieceMass", 0.01f, 100.0f);
-        auto& solid = piece.AddComponent<pf::Collider>();
-        solid.shape = pf::ColliderShape::Sphere;
-        solid.radius = pieceRadius;
+        AddSphere(piece, pieceRadius, Vec3(0.0f), Touch::Solid);
         pieces.push_back(&body);
     }
     exploded.SetActive(false);
@@ -341,13 +313,12 @@ pf::GameObject& BuildSafe(const DataReader& object, LevelBuildContext& ctx) {
     pf::GameObject& root = Placed(object, ctx, "Safe");
     root.SetTag("Obstacle");
     const Vec3 colliderSize = Sized(t, "colliderSize", 0.05f, 50.0f);
-    auto& collider = AddTriggerBox(root, colliderSize, Vec3(0.0f, colliderSize.y * 0.5f, -size.z * 0.5f));
+    auto& collider = AddBox(root, colliderSize, Vec3(0.0f, colliderSize.y * 0.5f, -size.z * 0.5f), Touch::Trigger);
 
     auto& body = Child(scene, "Body", &root.transform(), Vec3(0.0f, size.y * 0.5f, -size.z * 0.5f));
     AddMesh(body, pf::Mesh::Box, size, pf::MakeMaterial(t.Color("bodyColor"), "Safe"));
     // Solid once the safe lies tipped over: the runner steps round it.
-    auto& solid = body.AddComponent<pf::Collider>();
-    solid.size = size;
+    auto& solid = AddBox(body, size, Vec3(0.0f), Touch::Solid);
     solid.SetEnabled(false);
     auto& barrier = body.AddComponent<Barrier>();
     barrier.solid = &solid;
