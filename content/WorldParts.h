@@ -47,7 +47,7 @@ pf::GameObject& Placed(const DataReader& object, LevelBuildContext& ctx, const s
 // and turned by `euler` (so that it can be moved, turned or found by name); an unnamed
 // piece lies on the model's own object (its position and turn are unused).
 struct ModelPiece {
-    std::string name;
+    std::string name = {};
     pf::Vec3 position{0.0f};
     pf::Vec3 euler{0.0f};
     pf::Mesh mesh = pf::Mesh::Box;
