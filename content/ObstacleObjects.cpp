@@ -67,6 +67,21 @@ pf::TextLabel& AddCountLabel(pf::Scene& scene, pf::Transform& root, const DataRe
     return label;
 }
 
+// An obstacle's root, placed as the level says and tagged "Obstacle", with the trigger box
+// that bullets hit (tuning colliderSize) standing on the ground, its middle `z` along the
+// track from the root.
+struct ObstacleRoot {
+    pf::GameObject& root;
+    pf::Collider& collider;
+};
+ObstacleRoot PlaceObstacle(const DataReader& object, LevelBuildContext& ctx, const std::string& kind, const DataReader& t,
+                           float z) {
+    pf::GameObject& root = Placed(object, ctx, kind);
+    root.SetTag("Obstacle");
+    const Vec3 size = Sized(t, "colliderSize", 0.05f, 50.0f);
+    return {root, AddBox(root, size, Vec3(0.0f, size.y * 0.5f, z), Touch::Trigger)};
+}
+
 int CountOf(const DataReader& object) { return object.Int("count", -kMaxCount, kMaxCount); }
 int MoneyOf(const DataReader& object) { return object.Int("money", 0, kMaxMoney); }
 
@@ -91,10 +106,7 @@ pf::GameObject& BuildBarrel(const DataReader& object, LevelBuildContext& ctx) {
     const float bandHeight = t.Float("bandHeight", 0.0f, 10.0f);
     const std::vector<float> bands = t.Floats("bands");
 
-    pf::GameObject& root = Placed(object, ctx, "Barrel");
-    root.SetTag("Obstacle");
-    const Vec3 colliderSize = Sized(t, "colliderSize", 0.05f, 50.0f);
-    auto& collider = AddBox(root, colliderSize, Vec3(0.0f, colliderSize.y * 0.5f, 0.0f), Touch::Trigger);
+    auto [root, collider] = PlaceObstacle(object, ctx, "Barrel", t, 0.0f);
     auto& blast = AddSphere(root, t.Float("blastRadius", 0.1f, 50.0f), Vec3(0.0f, height * 0.5f, 0.0f), Touch::Trigger);
     blast.SetEnabled(false);
 
@@ -164,12 +176,9 @@ pf::GameObject& BuildBridge(const DataReader& object, LevelBuildContext& ctx) {
 
     // The root is the middle of the deck, over the middle of the gap in the road it spans
     // (CheckRoadGaps); the halves are hinged at its near and far ends, the edges of the gap,
-    // and meet in the middle, under the enemies.
-    pf::GameObject& root = Placed(object, ctx, "Bridge");
-    root.SetTag("Obstacle");
-    const Vec3 colliderSize = Sized(t, "colliderSize", 0.05f, 50.0f);
-    auto& collider = AddBox(root, colliderSize, Vec3(0.0f, colliderSize.y * 0.5f, -length * 0.5f + colliderSize.z * 0.5f),
-                            Touch::Trigger);
+    // and meet in the middle, under the enemies. The trigger lies across the near end.
+    auto [root, collider] = PlaceObstacle(object, ctx, "Bridge", t, -length * 0.5f);
+    collider.center.z += collider.size.z * 0.5f;
 
     pf::Transform& left = BuildDeckHalf(scene, root.transform(), "BridgeLeft", Vec3(0.0f, top, -length * 0.5f), 0.0f, t,
                                         width, length * 0.5f);
@@ -310,10 +319,7 @@ pf::GameObject& BuildSafe(const DataReader& object, LevelBuildContext& ctx) {
     const float dial = t.Float("dialRadius", 0.01f, 5.0f);
 
     // The root is the back edge of the safe's foot, so that tipping over lays it on its back.
-    pf::GameObject& root = Placed(object, ctx, "Safe");
-    root.SetTag("Obstacle");
-    const Vec3 colliderSize = Sized(t, "colliderSize", 0.05f, 50.0f);
-    auto& collider = AddBox(root, colliderSize, Vec3(0.0f, colliderSize.y * 0.5f, -size.z * 0.5f), Touch::Trigger);
+    auto [root, collider] = PlaceObstacle(object, ctx, "Safe", t, -size.z * 0.5f);
 
     auto& body = Child(scene, "Body", &root.transform(), Vec3(0.0f, size.y * 0.5f, -size.z * 0.5f));
     AddMesh(body, pf::Mesh::Box, size, pf::MakeMaterial(t.Color("bodyColor"), "Safe"));
