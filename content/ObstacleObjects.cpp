@@ -56,15 +56,17 @@ Vec3 Sized(const DataReader& t, const std::string& key, float min, float max) {
 }
 
 // The count label: a "Canvas" object holding a "CountText" label, at `position`.
-pf::TextLabel& AddCountLabel(pf::Scene& scene, pf::Transform& root, const DataReader& t, const Vec3& position,
-                             pf::GameObject*& canvas) {
-    canvas = &Child(scene, "Canvas", &root, position);
-    auto& labelObject = Child(scene, "CountText", &canvas->transform());
-    auto& label = labelObject.AddComponent<pf::TextLabel>();
+struct CountLabel {
+    pf::GameObject& canvas;
+    pf::TextLabel& text;
+};
+CountLabel AddCountLabel(pf::Scene& scene, pf::Transform& root, const DataReader& t, const Vec3& position) {
+    pf::GameObject& canvas = Child(scene, "Canvas", &root, position);
+    auto& label = Child(scene, "CountText", &canvas.transform()).AddComponent<pf::TextLabel>();
     label.color = t.Color("labelColor");
     label.outline = t.Color("labelOutline");
     label.height = t.Float("labelHeight", 0.05f, 5.0f);
-    return label;
+    return {canvas, label};
 }
 
 // An obstacle's root, placed as the level says and tagged "Obstacle", with the trigger box
@@ -123,8 +125,7 @@ pf::GameObject& BuildBarrel(const DataReader& object, LevelBuildContext& ctx) {
     }
 
     auto& fx = Child(scene, "ExplosionParticle", &root.transform(), Vec3(0.0f, height * 0.5f, 0.0f));
-    pf::GameObject* canvas = nullptr;
-    pf::TextLabel& label = AddCountLabel(scene, root.transform(), t, Vec3(0.0f, t.Float("labelY", 0.0f, 20.0f), 0.0f), canvas);
+    auto [canvas, label] = AddCountLabel(scene, root.transform(), t, Vec3(0.0f, t.Float("labelY", 0.0f, 20.0f), 0.0f));
 
     auto& barrel = root.AddComponent<Barrel>();
     barrel.barrelCount = CountOf(object);
@@ -133,7 +134,7 @@ pf::GameObject& BuildBarrel(const DataReader& object, LevelBuildContext& ctx) {
     barrel.collider = &collider;
     barrel.explosionCollider = &blast;
     barrel.explosionParticle = &AddBurst(fx, t.Object("explosion"));
-    barrel.canvas = canvas;
+    barrel.canvas = &canvas;
     barrel.trimRenderers = trims;
     return root;
 }
@@ -195,14 +196,13 @@ pf::GameObject& BuildBridge(const DataReader& object, LevelBuildContext& ctx) {
     AddMesh(sign, pf::Mesh::Box, Vec3(board.x * 0.12f, board.y * 0.6f, board.z), pf::MakeMaterial(t.Color("markColor")),
             Vec3(0.0f, post, -0.08f - board.z * 0.5f));
 
-    pf::GameObject* canvas = nullptr;
-    pf::TextLabel& label = AddCountLabel(scene, root.transform(), t, t.Vec3("labelPosition"), canvas);
+    auto [canvas, label] = AddCountLabel(scene, root.transform(), t, t.Vec3("labelPosition"));
 
     auto& bridge = root.AddComponent<BridgeObstacle>();
     bridge.bridgeRight = &right;
     bridge.bridgeLeft = &left;
     bridge.signObject = &sign.transform();
-    bridge.canvas = canvas;
+    bridge.canvas = &canvas;
     bridge.collider = &collider;
     bridge.countText = &label;
     bridge.count = CountOf(object);
@@ -290,8 +290,7 @@ pf::GameObject& BuildPlatform(const DataReader& object, LevelBuildContext& ctx) 
 
     auto& crackObject = Child(scene, "CrackParticle", &root.transform(), Vec3(0.0f, height, -across * 0.5f));
     auto& hitObject = Child(scene, "DemolishParticle", &root.transform(), Vec3(0.0f, height * 0.5f, 0.0f));
-    pf::GameObject* canvas = nullptr;
-    pf::TextLabel& label = AddCountLabel(scene, root.transform(), t, Vec3(0.0f, t.Float("labelY", 0.0f, 20.0f), 0.0f), canvas);
+    auto [canvas, label] = AddCountLabel(scene, root.transform(), t, Vec3(0.0f, t.Float("labelY", 0.0f, 20.0f), 0.0f));
 
     auto& platform = root.AddComponent<Platform>();
     platform.platformCount = CountOf(object);
@@ -300,7 +299,7 @@ pf::GameObject& BuildPlatform(const DataReader& object, LevelBuildContext& ctx) 
     platform.hexagonMeshRenderer = &hexMesh;
     platform.explodedHexagon = &exploded;
     platform.explodedHexagonRigidbodies = pieces;
-    platform.platformCanvas = canvas;
+    platform.platformCanvas = &canvas;
     platform.colliders = {&trigger, &top};
     platform.crackParticle = &AddBurst(crackObject, t.Object("crack"));
     platform.demolishParticle = &AddBurst(hitObject, t.Object("demolish"));
@@ -368,15 +367,14 @@ pf::GameObject& BuildSafe(const DataReader& object, LevelBuildContext& ctx) {
     }
 
     auto& fx = Child(scene, "HitEffectParticle", &root.transform(), Vec3(0.0f, size.y * 0.5f, -size.z - doorThickness));
-    pf::GameObject* canvas = nullptr;
-    pf::TextLabel& label = AddCountLabel(scene, root.transform(), t,
-                                         Vec3(0.0f, t.Float("labelY", 0.0f, 20.0f), -size.z * 0.5f), canvas);
+    auto [canvas, label] = AddCountLabel(scene, root.transform(), t,
+                                         Vec3(0.0f, t.Float("labelY", 0.0f, 20.0f), -size.z * 0.5f));
 
     auto& safe = root.AddComponent<SafeObstacle>();
     safe.circlePart = &dialObject.transform();
     safe.countText = &label;
     safe.count = CountOf(object);
-    safe.canvas = canvas;
+    safe.canvas = &canvas;
     safe.collider = &collider;
     safe.hitEffectParticle = &AddBurst(fx, t.Object("hit"));
     safe.caseMoneyList = money;
