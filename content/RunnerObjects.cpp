@@ -144,6 +144,17 @@ pf::GameObject& BuildGroundPiece(pf::Scene& scene, pf::Transform* parent, const 
     return BuildGroundPiece(scene, parent, look, secondTone, look.pieceLength);
 }
 
+// A trigger across the track, triggerHeight tall and `depth` deep, on a root placed as the
+// level says and tagged as its kind: the finish line and the end of the level.
+pf::GameObject& PlaceTrackTrigger(const DataReader& object, LevelBuildContext& ctx, const std::string& kind, float depth) {
+    const float width = GroundLook::Read(ctx.tuning).width;
+    const float height = ctx.tuning.Object("GroundSpawner").Float("triggerHeight", 0.5f, 50.0f);
+    pf::GameObject& root = Placed(object, ctx, kind);
+    root.SetTag(kind);
+    AddBox(root, Vec3(width, height, depth), Vec3(0.0f, height * 0.5f, 0.0f), Touch::Trigger);
+    return root;
+}
+
 // The road stands on an embankment that fills the trench under it (see BuildGround) from
 // the deck down to the trench floor; where the road stops, at a gap or at its end, the
 // embankment's face is the wall of the pit. Added to `go`, from `from` to `to` along its z.
@@ -604,13 +615,10 @@ void AddRunnerKinds(LevelKindTable& table) {
 
     // The finish line: a chequered strip across the track and a trigger tagged "Finish".
     table["Finish"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+                           pf::GameObject& root = PlaceTrackTrigger(o, ctx, "Finish", 0.5f);
                            DataReader t = ctx.tuning.Object("GroundSpawner");
                            const GroundLook look = GroundLook::Read(ctx.tuning);
-                           const float height = t.Float("triggerHeight", 0.5f, 50.0f);
                            const int squares = t.Int("finishSquares", 1, 64);
-                           pf::GameObject& root = Placed(o, ctx, "Finish");
-                           root.SetTag("Finish");
-                           AddBox(root, Vec3(look.width, height, 0.5f), Vec3(0.0f, height * 0.5f, 0.0f), Touch::Trigger);
                            const float side = look.width / static_cast<float>(squares);
                            pf::MaterialPtr tone[2] = {pf::MakeMaterial(t.Color("finishColorA")),
                                                       pf::MakeMaterial(t.Color("finishColorB"))};
@@ -625,12 +633,6 @@ void AddRunnerKinds(LevelKindTable& table) {
                        }};
 
     table["End"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
-                        DataReader t = ctx.tuning.Object("GroundSpawner");
-                        const GroundLook look = GroundLook::Read(ctx.tuning);
-                        const float height = t.Float("triggerHeight", 0.5f, 50.0f);
-                        pf::GameObject& root = Placed(o, ctx, "End");
-                        root.SetTag("End");
-                        AddBox(root, Vec3(look.width, height, 1.0f), Vec3(0.0f, height * 0.5f, 0.0f), Touch::Trigger);
-                        return root;
+                        return PlaceTrackTrigger(o, ctx, "End", 1.0f);
                     }};
 }
