@@ -118,14 +118,24 @@ Model ReadModel(const DataReader& owner, const std::map<std::string, pf::Color>&
 
 namespace {
 
+// A burst's numbers beside its count: the key in tuning, its range, and where it goes.
+struct BurstNumber {
+    const char* key;
+    float min, max;
+    float BurstLook::*look;
+    float pf::ParticleEffect::*effect;
+};
+constexpr BurstNumber kBurstNumbers[] = {
+    {"lifetime", 0.01f, 10.0f, &BurstLook::lifetime, &pf::ParticleEffect::lifetime},
+    {"speed", 0.0f, 100.0f, &BurstLook::speed, &pf::ParticleEffect::speed},
+    {"spread", 0.0f, 1.0f, &BurstLook::spread, &pf::ParticleEffect::spread},
+    {"size", 0.01f, 5.0f, &BurstLook::size, &pf::ParticleEffect::size},
+    {"gravity", -100.0f, 100.0f, &BurstLook::gravity, &pf::ParticleEffect::gravity}};
+
 BurstLook ReadNumbers(const DataReader& fx, const pf::Color& color) {
-    return {color,
-            fx.Int("burstCount", 0, 500),
-            fx.Float("lifetime", 0.01f, 10.0f),
-            fx.Float("speed", 0.0f, 100.0f),
-            fx.Float("spread", 0.0f, 1.0f),
-            fx.Float("size", 0.01f, 5.0f),
-            fx.Float("gravity", -100.0f, 100.0f)};
+    BurstLook look{color, fx.Int("burstCount", 0, 500)};
+    for (const BurstNumber& n : kBurstNumbers) look.*n.look = fx.Float(n.key, n.min, n.max);
+    return look;
 }
 
 }  // namespace
@@ -141,11 +151,7 @@ pf::ParticleEffect& AddBurst(pf::GameObject& go, const BurstLook& look) {
     auto& p = go.AddComponent<pf::ParticleEffect>();
     p.color = look.color;
     p.burstCount = look.burstCount;
-    p.lifetime = look.lifetime;
-    p.speed = look.speed;
-    p.spread = look.spread;
-    p.size = look.size;
-    p.gravity = look.gravity;
+    for (const BurstNumber& n : kBurstNumbers) p.*n.effect = look.*n.look;
     return p;
 }
 

@@ -73,9 +73,9 @@ Model ReadModel(const DataReader& owner, const std::map<std::string, pf::Color>&
 // size, gravity}. An effect that takes the colour of what it shows (a merge shows the
 // case's colour) gives it to Read and has no "color" of its own in tuning.
 struct BurstLook {
-    pf::Color color;
-    int burstCount;
-    float lifetime, speed, spread, size, gravity;
+    pf::Color color{1.0f};
+    int burstCount = 0;
+    float lifetime = 0.0f, speed = 0.0f, spread = 0.0f, size = 0.0f, gravity = 0.0f;
 
     static BurstLook Read(const DataReader& fx);
     static BurstLook Read(const DataReader& fx, const pf::Color& color);
