@@ -46,7 +46,10 @@ pf::GameObject& BuildLevelModel(pf::Scene& scene, pf::Transform& parent, int lev
     const pf::Vec3 s = look.size;
     const std::vector<pf::MeshRenderer*> pieces = BuildModel(
         scene, model,
-        {{.name = "Body", .size = s, .material = pf::MakeMaterial(look.color), .offset = pf::Vec3(0.0f, s.y * 0.5f, 0.0f)},
+        {{.name = "Body",
+          .size = s,
+          .material = pf::MakeMaterial(look.color),
+          .offset = pf::Vec3(0.0f, s.y * 0.5f, 0.0f)},
          {.name = "Lid",
           .position = pf::Vec3(0.0f, s.y, -s.z * 0.5f),
           .size = pf::Vec3(s.x * 1.04f, lidThickness, s.z * 1.04f),
@@ -108,7 +111,8 @@ void BuildArmoryObjects(GameRefs& refs) {
     pf::GameObject& floor = scene.CreateObject("ArmoryFloor", &root.transform());
     floor.transform().SetLocalPosition(pf::Vec3(0.0f, -floorDepth, 0.0f));
     const pf::Vec3 floorSize = board.Vec3("floorSize");
-    AddMesh(floor, pf::Mesh::Box, floorSize, pf::MakeMaterial(board.Color("floorColor")), pf::Vec3(0.0f, -floorSize.y * 0.5f, 0.0f))
+    AddMesh(floor, pf::Mesh::Box, floorSize, pf::MakeMaterial(board.Color("floorColor")),
+            pf::Vec3(0.0f, -floorSize.y * 0.5f, 0.0f))
         .castShadow = false;
 
     // The table with the board on it; the inventory hides it as a whole, so the slots and
@@ -151,7 +155,8 @@ void BuildArmoryObjects(GameRefs& refs) {
     AddBox(platform, platformSize, pf::Vec3(0.0f), Touch::Solid);
     AddMesh(platform, pf::Mesh::HexPrism, platformSize, pf::MakeMaterial(board.Color("platformColor")));
 
-    manager.caseOpenParticle = &AddBurst(Child(scene, "CaseOpenParticle", &root.transform()), board.Object("buyEffect"));
+    manager.caseOpenParticle =
+        &AddBurst(Child(scene, "CaseOpenParticle", &root.transform()), board.Object("buyEffect"));
     pf::GameObject& light = scene.CreateObject("LightHapticFeedback", &root.transform());
     manager.LightHapticFeedback = &light.AddComponent<pf::HapticFeedback>();
     manager.LightHapticFeedback->pattern = "light";
@@ -185,9 +190,10 @@ void BuildArmoryObjects(GameRefs& refs) {
             item.caseList.push_back(&model);
             item.boxLevelTextList.push_back(label);
         }
-        for (int level = 0; level < kLevelCount; ++level)
-            item.mergeItemParticles.push_back(
-                &AddBurst(Child(scene, "MergeEffect" + std::to_string(level), &object.transform()), mergeEffects[level]));
+        for (int level = 0; level < kLevelCount; ++level) {
+            pf::GameObject& effect = Child(scene, "MergeEffect" + std::to_string(level), &object.transform());
+            item.mergeItemParticles.push_back(&AddBurst(effect, mergeEffects[level]));
+        }
         item.openingParticle = &AddBurst(Child(scene, "OpeningEffect", &object.transform()), openEffect);
         item.openingParticle->transform().SetLocalPosition(pf::Vec3(0.0f, looks.back().size.y, 0.0f));
         object.SetActive(false);

@@ -73,7 +73,8 @@ std::vector<pf::GameObject*> BuildParts(pf::Scene& scene, pf::Transform& gun, in
 pf::GameObject& BuildLabels(pf::Scene& scene, pf::Transform& canvas, int kind, const Vec3& place,
                             const LabelLook& look, std::vector<pf::GameObject*>& labels) {
     pf::GameObject& group =
-        Child(scene, std::string(kKindNames[kind]) + "Labels", &canvas, place + look.unit * look.offsets.Vec3(kKinds[kind]));
+        Child(scene, std::string(kKindNames[kind]) + "Labels", &canvas,
+              place + look.unit * look.offsets.Vec3(kKinds[kind]));
     const pf::Color color = look.colors.Color(kKinds[kind]);
     for (int level = 1; level <= kPartLevels; ++level) {
         pf::GameObject& label = Child(scene, std::string(kKindNames[kind]) + "Label" + std::to_string(level),
@@ -200,12 +201,21 @@ void BuildGunObjects(GameRefs& refs) {
     const pf::Color postColor = pedestal.Color("color");
     auto disc = [](float r, float h) { return Vec3(2.0f * r, h, 2.0f * r); };
     BuildModel(scene, place,
-               {{.name = "PedestalBase", .position = Vec3(0.0f, height * 0.5f, 0.0f), .mesh = pf::Mesh::Cylinder,
-                 .size = disc(radius, height), .material = pf::MakeMaterial(postColor)},
-                {.name = "PedestalPost", .position = Vec3(0.0f, height + postHeight * 0.5f, 0.0f), .mesh = pf::Mesh::Cylinder,
-                 .size = disc(postRadius, postHeight), .material = pf::MakeMaterial(postColor)},
-                {.name = "PedestalTop", .position = Vec3(0.0f, height + postHeight, 0.0f), .mesh = pf::Mesh::Cylinder,
-                 .size = disc(topRadius, topHeight), .material = pf::MakeMaterial(pedestal.Color("topColor"))}});
+               {{.name = "PedestalBase",
+                 .position = Vec3(0.0f, height * 0.5f, 0.0f),
+                 .mesh = pf::Mesh::Cylinder,
+                 .size = disc(radius, height),
+                 .material = pf::MakeMaterial(postColor)},
+                {.name = "PedestalPost",
+                 .position = Vec3(0.0f, height + postHeight * 0.5f, 0.0f),
+                 .mesh = pf::Mesh::Cylinder,
+                 .size = disc(postRadius, postHeight),
+                 .material = pf::MakeMaterial(postColor)},
+                {.name = "PedestalTop",
+                 .position = Vec3(0.0f, height + postHeight, 0.0f),
+                 .mesh = pf::Mesh::Cylinder,
+                 .size = disc(topRadius, topHeight),
+                 .material = pf::MakeMaterial(pedestal.Color("topColor"))}});
 
     const std::vector<DataReader> guns = gunTuning.Objects("guns");
     if (static_cast<int>(guns.size()) != kGunCount) gunTuning.Fail("guns", "needs exactly three guns");
@@ -214,7 +224,8 @@ void BuildGunObjects(GameRefs& refs) {
     const float standScale = m.Float("standScale", 0.1f, 10.0f);
     refs.guns.clear();
     for (int i = 0; i < kGunCount; ++i) {
-        pf::GameObject& stand = Child(scene, "Stand" + std::to_string(i), &place.transform(), Vec3(0.0f, standLift, 0.0f));
+        pf::GameObject& stand =
+            Child(scene, "Stand" + std::to_string(i), &place.transform(), Vec3(0.0f, standLift, 0.0f));
         stand.transform().SetLocalEulerAngles(standEuler);
         stand.transform().SetLocalScale(Vec3(standScale));
         refs.guns.push_back(&BuildGun(scene, stand.transform(), guns[i], gunTuning, partTuning, i));

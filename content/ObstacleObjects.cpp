@@ -76,8 +76,8 @@ struct ObstacleRoot {
     pf::GameObject& root;
     pf::Collider& collider;
 };
-ObstacleRoot PlaceObstacle(const DataReader& object, LevelBuildContext& ctx, const std::string& kind, const DataReader& t,
-                           float z) {
+ObstacleRoot PlaceObstacle(const DataReader& object, LevelBuildContext& ctx, const std::string& kind,
+                           const DataReader& t, float z) {
     pf::GameObject& root = Placed(object, ctx, kind);
     root.SetTag("Obstacle");
     const Vec3 size = Sized(t, "colliderSize", 0.05f, 50.0f);
@@ -251,9 +251,10 @@ pf::GameObject& BuildPlatform(const DataReader& object, LevelBuildContext& ctx) 
     pf::GameObject& root = Placed(object, ctx, "Platform");
     root.SetTag("Platform");
     const float triggerHeight = t.Float("triggerHeight", 0.05f, 50.0f);
-    auto& trigger = AddBox(root, Vec3(across, triggerHeight, across), Vec3(0.0f, triggerHeight * 0.5f, 0.0f), Touch::Trigger);
-    auto& top = AddBox(Child(scene, "Top", &root.transform()), Vec3(across, height, across), Vec3(0.0f, height * 0.5f, 0.0f),
-                       Touch::Solid);
+    auto& trigger =
+        AddBox(root, Vec3(across, triggerHeight, across), Vec3(0.0f, triggerHeight * 0.5f, 0.0f), Touch::Trigger);
+    pf::GameObject& topObject = Child(scene, "Top", &root.transform());
+    auto& top = AddBox(topObject, Vec3(across, height, across), Vec3(0.0f, height * 0.5f, 0.0f), Touch::Solid);
 
     auto& hexagon = Child(scene, "Hexagon", &root.transform(), Vec3(0.0f, height * 0.5f, 0.0f));
     auto& hexMesh = AddMesh(hexagon, pf::Mesh::HexPrism, Vec3(diameter, height, diameter),

@@ -90,16 +90,13 @@ Money& BuildMoney(pf::Scene& scene, pf::GameObject& root, const MoneyLook& look,
     auto& money = root.AddComponent<Money>();
     money.collidersList.push_back(&AddSphere(root, look.triggerRadius, Vec3(0.0f, height, 0.0f), Touch::Trigger));
 
-    pf::GameObject& bill =
-        BuildModel(scene, root,
-                   {{.name = "Bill", .position = Vec3(0.0f, height, 0.0f), .size = look.billSize,
-                     .material = pf::MakeMaterial(look.bill)}})[0]
-            ->gameObject();
-    BuildModel(scene, bill,
-               {{.name = "Coin", .position = Vec3(0.0f, 0.0f, -look.billSize.z), .euler = Vec3(90.0f, 0.0f, 0.0f),
-                 .mesh = pf::Mesh::Cylinder, .size = Vec3(look.coinDiameter, look.billSize.z * 1.5f, look.coinDiameter),
-                 .material = pf::MakeMaterial(look.coin)}});
-    Spin(bill.transform(), look.spinSeconds);
+    auto& model = Child(scene, "Bill", &root.transform(), Vec3(0.0f, height, 0.0f));
+    AddMesh(model, pf::Mesh::Box, look.billSize, pf::MakeMaterial(look.bill));
+    auto& coin = Child(scene, "Coin", &model.transform(), Vec3(0.0f, 0.0f, -look.billSize.z));
+    coin.transform().SetLocalEulerAngles(Vec3(90.0f, 0.0f, 0.0f));
+    AddMesh(coin, pf::Mesh::Cylinder, Vec3(look.coinDiameter, look.billSize.z * 1.5f, look.coinDiameter),
+            pf::MakeMaterial(look.coin));
+    Spin(model.transform(), look.spinSeconds);
     return money;
 }
 
@@ -127,7 +124,8 @@ pf::GameObject& BuildGroundPiece(pf::Scene& scene, pf::Transform* parent, const 
                                  float length) {
     auto& piece = Child(scene, "GroundPiece", parent);
     piece.SetTag("Ground");
-    auto& c = AddBox(piece, Vec3(look.width, look.thickness, length), Vec3(0.0f, -look.thickness * 0.5f, 0.0f), Touch::Solid);
+    auto& c =
+        AddBox(piece, Vec3(look.width, look.thickness, length), Vec3(0.0f, -look.thickness * 0.5f, 0.0f), Touch::Solid);
     AddMesh(piece, pf::Mesh::Box, c.size, pf::MakeMaterial(secondTone ? look.toneB : look.toneA), c.center);
     if (look.edgeWidth > 0.0f) {
         auto edge = pf::MakeMaterial(look.edge);
@@ -146,7 +144,8 @@ pf::GameObject& BuildGroundPiece(pf::Scene& scene, pf::Transform* parent, const 
 
 // A trigger across the track, triggerHeight tall and `depth` deep, on a root placed as the
 // level says and tagged as its kind: the finish line and the end of the level.
-pf::GameObject& PlaceTrackTrigger(const DataReader& object, LevelBuildContext& ctx, const std::string& kind, float depth) {
+pf::GameObject& PlaceTrackTrigger(const DataReader& object, LevelBuildContext& ctx, const std::string& kind,
+                                  float depth) {
     const float width = GroundLook::Read(ctx.tuning).width;
     const float height = ctx.tuning.Object("GroundSpawner").Float("triggerHeight", 0.5f, 50.0f);
     pf::GameObject& root = Placed(object, ctx, kind);
@@ -160,8 +159,8 @@ pf::GameObject& PlaceTrackTrigger(const DataReader& object, LevelBuildContext& c
 // embankment's face is the wall of the pit. Added to `go`, from `from` to `to` along its z.
 void AddEmbankment(pf::GameObject& go, const GroundLook& look, pf::MaterialPtr earth, float from, float to) {
     const float depth = look.pitDepth - look.thickness;
-    auto& c = AddBox(go, Vec3(look.width, depth, to - from), Vec3(0.0f, -look.thickness - depth * 0.5f, (from + to) * 0.5f),
-                     Touch::Solid);
+    auto& c = AddBox(go, Vec3(look.width, depth, to - from),
+                     Vec3(0.0f, -look.thickness - depth * 0.5f, (from + to) * 0.5f), Touch::Solid);
     AddMesh(go, pf::Mesh::Box, c.size, std::move(earth), c.center);
 }
 
@@ -207,7 +206,8 @@ Gate& BuildGate(const DataReader& object, LevelBuildContext& ctx, const std::str
     pf::GameObject& root = Placed(object, ctx, kind);
     root.SetTag("Gate");
 
-    AddBox(root, Vec3(look.width, look.height, look.colliderDepth), Vec3(0.0f, look.height * 0.5f, 0.0f), Touch::Trigger);
+    AddBox(root, Vec3(look.width, look.height, look.colliderDepth), Vec3(0.0f, look.height * 0.5f, 0.0f),
+           Touch::Trigger);
 
     auto& panel = Child(scene, "Panel", &root.transform(), Vec3(0.0f, look.height * 0.5f, 0.0f));
     auto& panelMesh = AddMesh(panel, pf::Mesh::Box, Vec3(look.width, look.height, look.depth), nullptr);
