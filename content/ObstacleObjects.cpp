@@ -10,8 +10,8 @@
 // lands on them) and the tipped safe's body (switched on once it lies tipped over, with the
 // Barrier that keeps the runner out of it).
 //
-// Meshes are unit primitives scaled to size (a cylinder or hexagonal prism of scale s is s
-// across and s tall; the prism has corners on +x and -x and flat faces towards the runner).
+// Meshes are unit primitives scaled to size (content/WorldParts.h); the hexagonal prism has
+// corners on +x and -x and flat faces towards the runner.
 // Each count label is white with a dark outline, above its obstacle.
 
 #include <algorithm>

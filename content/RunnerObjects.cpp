@@ -3,9 +3,8 @@
 // money, the bonus, ground, the finish line and the end trigger).
 //
 // Sizes and colours come from data/tuning.json; each kind reads its look when it builds.
-// Meshes are unit primitives scaled to size: a box, sphere or cylinder of scale s spans
-// s on each axis; the unit capsule is 1 across and 2 tall. The characters are figures of
-// content/Figures.cpp.
+// Objects, meshes and colliders are made with the blocks of content/WorldParts.h. The
+// characters are figures of content/Figures.cpp.
 
 #include <algorithm>
 #include <cmath>
