@@ -120,6 +120,7 @@ void BuildArmoryObjects(GameRefs& refs) {
     const pf::Vec3 tableSize = board.Vec3("tableSize");
     pf::GameObject& table = scene.CreateObject("MergeTable", &root.transform());
     table.SetLayer(tableLayer);
+    refs.mergeTable = &table;
     const pf::Vec3 tableCentre = board.Vec3("tableOffset") + pf::Vec3(0.0f, -tableSize.y * 0.5f, 0.0f);
     AddBox(table, tableSize, tableCentre, Touch::Solid);
     AddMesh(table, pf::Mesh::Box, tableSize, pf::MakeMaterial(board.Color("tableColor")), tableCentre);
@@ -150,6 +151,7 @@ void BuildArmoryObjects(GameRefs& refs) {
     const float platformHeight = board.Float("platformHeight", 0.01f, 2.0f);
     pf::GameObject& platform = scene.CreateObject("OpenPlatform", &root.transform());
     platform.SetLayer(platformLayer);
+    refs.openPlatform = &platform;
     platform.transform().SetLocalPosition(board.Vec3("platformOffset"));
     const pf::Vec3 platformSize(platformRadius * 2.0f, platformHeight, platformRadius * 2.0f);
     AddBox(platform, platformSize, pf::Vec3(0.0f), Touch::Solid);

@@ -7,6 +7,7 @@
 
 #include "content/DataReader.h"
 #include "content/GameRefs.h"
+#include "content/screens/Screens.h"
 #include "flow/DontDestroyOnLoad.h"
 #include "flow/GlobalGameManager.h"
 #include "flow/KelvaneManager.h"
@@ -14,6 +15,8 @@
 #include "platform/Physics.h"
 #include "platform/Sdk.h"
 #include "platform/Store.h"
+#include "runner/CameraController.h"
+#include "runner/PlayerController.h"
 
 namespace fs = std::filesystem;
 
@@ -174,12 +177,20 @@ void BuildGameScene(pf::Scene& scene, const GameContent& content) {
     BuildRunnerObjects(refs);
     BuildGunObjects(refs);
     BuildArmoryObjects(refs);
-    BuildScreenObjects(refs);
+    const ScreenParts screens =
+        BuildScreens(scene, tuning,
+                     {*refs.saveLoad, *refs.gunManager, *refs.mergeManager, refs.player->transform(),
+                      *refs.cameraRig->mergePos, refs.gunStand->gameObject(), *refs.mergeTable, *refs.openPlatform});
+    refs.canvas = &screens.canvas;
+    refs.uiManager = &screens.uiManager;
+    refs.uiEndGame = &screens.endGame;
+    refs.uiMerge = &screens.merge;
+    refs.uiInventory = &screens.inventory;
+    refs.tutorial = &screens.tutorial;
     LinkFlowObjects(refs);
     LinkRunnerObjects(refs);
     LinkGunObjects(refs);
     LinkArmoryObjects(refs);
-    LinkScreenObjects(refs);
     BuildEffectObjects(refs);
     BuildPhysicsRules(refs);
     for (std::size_t i = 0; i < content.levels.size(); ++i)

@@ -54,8 +54,10 @@ struct GameRefs {
 
     // armory (content/ArmoryObjects.cpp)
     MergeManager* mergeManager = nullptr;
+    pf::GameObject* mergeTable = nullptr;
+    pf::GameObject* openPlatform = nullptr;
 
-    // screens (content/ScreenObjects.cpp)
+    // screens (content/screens/: BuildScreens)
     pf::GameObject* canvas = nullptr;
     UiManager* uiManager = nullptr;
     Ui_Merge* uiMerge = nullptr;
@@ -69,12 +71,10 @@ void BuildFlowObjects(GameRefs& refs);
 void BuildRunnerObjects(GameRefs& refs);
 void BuildGunObjects(GameRefs& refs);
 void BuildArmoryObjects(GameRefs& refs);
-void BuildScreenObjects(GameRefs& refs);
 void LinkFlowObjects(GameRefs& refs);
 void LinkRunnerObjects(GameRefs& refs);
 void LinkGunObjects(GameRefs& refs);
 void LinkArmoryObjects(GameRefs& refs);
-void LinkScreenObjects(GameRefs& refs);
 // The run's feedback effects (content/EffectObjects.cpp), once everything else is linked.
 void BuildEffectObjects(GameRefs& refs);
 // The physics world's tag rules and the runner's reach (content/PhysicsRules.cpp), once

@@ -1,0 +1,36 @@
+#include "content/screens/Screens.h"
+
+#include "content/screens/ScreenBuilders.h"
+#include "screens/UiManager.h"
+#include "screens/Ui_EndGame.h"
+#include "screens/Ui_Game.h"
+#include "screens/Ui_Inventory.h"
+#include "screens/Ui_Menu.h"
+#include "screens/Ui_Merge.h"
+
+ScreenParts BuildScreens(pf::Scene& scene, const DataReader& tuning, const ScreenDeps& deps) {
+    using namespace screens;
+    const Palette palette = ReadPalette(tuning);
+    pf::GameObject& canvas = Canvas(scene, "Canvas");
+    UiManager& manager = canvas.AddComponent<UiManager>();
+    const ScreenKit kit{scene, tuning, palette, canvas};
+
+    // Background: dims the world behind the title; the end screen fades it out when it hides.
+    const DataReader ui = tuning.Object("UiManager");
+    pf::Color background = ui.Color("bgColor");
+    background.a = ui.Float("bgAlpha", 0.0f, 1.0f);
+    manager.bg = &Image(scene, "Bg", canvas, Fill(), background);
+
+    Ui_Menu& menu = BuildTitleScreen(kit);
+    Ui_Game& game = BuildRunScreen(kit, deps.player);
+    Ui_EndGame& end = BuildEndScreen(kit, manager);
+    BuildGoldCounter(kit, manager);
+    BuildSettingsSwitches(kit);
+    TutorialManager& tutorial = BuildTutorialManager(kit);
+    Ui_Merge& merge = BuildMergeScreen(kit, deps, tutorial);
+    Ui_Inventory& inventory = BuildInventoryScreen(kit, deps);
+    // In phase order: Uis[i] is the screen of the phase whose value is i.
+    manager.Uis = {&menu, &merge, &inventory, &game, &end};
+    BuildSaveNotice(kit, deps.saveLoad);
+    return {canvas, manager, end, merge, inventory, tutorial};
+}
