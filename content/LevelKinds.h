@@ -35,8 +35,6 @@
 #include "platform/Component.h"
 #include "platform/Scene.h"
 
-struct GameRefs;
-
 struct LevelKind;
 using LevelKindTable = std::map<std::string, LevelKind>;
 
