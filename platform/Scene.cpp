@@ -655,6 +655,15 @@ Ray Scene::ScreenPointToRay(const Vec2& pixel) const {
     return Ray{Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f)};
 }
 
+bool Scene::OutOfSight(const Vec3& point, float margin) const {
+    const Camera* cam = mainCamera();
+    if (!cam) return false;
+    const Transform& t = cam->transform();
+    const Vec3 d = point - t.position();
+    if (glm::length(d) - margin >= std::max(cam->fogEnd, cam->fogStart)) return true;
+    return glm::dot(d, t.forward()) < -margin;
+}
+
 namespace {
 
 bool TakesPresses(const GameObject& o) {
