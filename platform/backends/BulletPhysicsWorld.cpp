@@ -72,8 +72,10 @@ constexpr float kBodyReachMargin = 1.0f;
 constexpr float kReachRecheck = 0.5f;
 // Fixed solids stay in the dynamics world this much (m) beyond the reach.
 constexpr float kSolidReachMargin = 2.0f;
-// A body or fixed solid waits to leave while a simulated body's box is this close (m).
-constexpr float kLingerPad = 0.25f;
+// A body or fixed solid waits to leave while a simulated body's box is this close (m), and
+// more for a fast one (NearPad), up to kMaxNearPad.
+constexpr float kLingerPad = 0.5f;
+constexpr float kMaxNearPad = 3.0f;
 // A body left behind still moving is simulated for at most this many steps (a piece that
 // fell off the track would otherwise fall for ever).
 constexpr int kMaxFinishSteps = 250;
@@ -480,26 +482,36 @@ struct PhysicsWorld::Impl {
         return BoundingRadius(e.desc) + (e.trigger ? 0.0f : kSolidReachMargin);
     }
 
-    // Whether a simulated body in reach is near this object's box (it may rest on it).
+    // How near (m) a simulated body counts as near: what it can cover in two steps, and a
+    // little more.
+    static float NearPad(const btRigidBody& b) {
+        return std::min(kLingerPad + b.getLinearVelocity().length() * 0.04f, kMaxNearPad);
+    }
+
+    // Whether a simulated body in reach is near this object's box (it may rest on it or be
+    // about to land on it).
     bool SimulatedBodyNear(const btCollisionObject& o) {
         struct Finder : btBroadphaseAabbCallback {
             const btCollisionObject* self = nullptr;
             const Impl* world = nullptr;
+            btVector3 lo, hi;
             bool found = false;
             bool process(const btBroadphaseProxy* proxy) override {
                 const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
                 const btRigidBody* b = btRigidBody::upcast(other);
-                if (other == self || !b || b->isStaticOrKinematicObject()) return true;
-                if (!world->bodies[static_cast<std::size_t>(b->getUserIndex())].parked) found = true;
+                if (found || other == self || !b || b->isStaticOrKinematicObject()) return true;
+                if (world->bodies[static_cast<std::size_t>(b->getUserIndex())].parked) return true;
+                const float p = NearPad(*b);
+                const btVector3 pad(p, p, p);
+                found = TestAabbAgainstAabb2(lo - pad, hi + pad, proxy->m_aabbMin, proxy->m_aabbMax);
                 return true;
             }
         } finder;
         finder.self = &o;
         finder.world = this;
-        btVector3 lo, hi;
-        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
-        const btVector3 pad(kLingerPad, kLingerPad, kLingerPad);
-        dynamicsBroadphase.aabbTest(lo - pad, hi + pad, finder);
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), finder.lo, finder.hi);
+        const btVector3 pad(kMaxNearPad, kMaxNearPad, kMaxNearPad);
+        dynamicsBroadphase.aabbTest(finder.lo - pad, finder.hi + pad, finder);
         return finder.found;
     }
 
@@ -943,10 +955,41 @@ struct PhysicsWorld::Impl {
             // bodies wait at once: nothing the focus has passed reaches them.
             b.finishing = true;
             ++b.finishSteps;
+            BringSupportsFor(b);
         } else {
             ParkBody(b, true);
         }
         PlaceBody(b);
+    }
+
+    // A body finishing its way behind the reach meets the fixed solids there (the ground
+    // it lands on): those near it come back into the dynamics world and stay while it is
+    // near. Only the strip between the body and the reach is looked at.
+    void BringSupportsFor(const BodyEntry& b) {
+        btVector3 lo, hi;
+        b.body->getCollisionShape()->getAabb(b.body->getWorldTransform(), lo, hi);
+        const float pad = NearPad(*b.body);
+        lo -= btVector3(pad, pad, pad);
+        hi += btVector3(pad, pad, pad);
+        float nearest = std::numeric_limits<float>::infinity();  // the box's lowest point along the reach
+        for (int i = 0; i < 8; ++i)
+            nearest = std::min(nearest, btVector3(i & 1 ? hi.x() : lo.x(), i & 2 ? hi.y() : lo.y(), i & 4 ? hi.z() : lo.z())
+                                            .dot(along));
+        std::vector<int> near;
+        for (auto it = behindIndex.lower_bound(nearest); it != behindIndex.end(); ++it) {
+            if (it->second < 0) continue;
+            ColliderEntry& e = colliders[static_cast<std::size_t>(it->second)];
+            if (!e.fixed || e.fixedIn) continue;
+            btVector3 elo, ehi;
+            e.fixed->getCollisionShape()->getAabb(e.fixed->getWorldTransform(), elo, ehi);
+            if (TestAabbAgainstAabb2(lo, hi, elo, ehi)) near.push_back(it->second);
+        }
+        for (int slot : near) {
+            ColliderEntry& e = colliders[static_cast<std::size_t>(slot)];
+            AddFixed(e);
+            e.lingering = true;  // judged each step; it leaves once no body is near
+            Place(e);
+        }
     }
 
     // The query side of a collider: out of the query world while out of reach.
@@ -1528,5 +1571,6 @@ int PhysicsWorld::bodiesAwake() const {
 }
 int PhysicsWorld::overlapPairCount() const { return impl_->query.getPairCache()->getNumOverlappingPairs(); }
 int PhysicsWorld::contactPairCount() const { return impl_->dynamics.getPairCache()->getNumOverlappingPairs(); }
+int PhysicsWorld::dynamicsObjectCount() const { return impl_->dynamics.getNumCollisionObjects(); }
 
 }  // namespace pf
