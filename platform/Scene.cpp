@@ -507,7 +507,9 @@ Scene::Scene(Services services, std::uint64_t seed)
       haptics_(services.haptics ? services.haptics : ownHaptics_.get()),
       physics_(std::make_unique<PhysicsWorld>()),
       tweens_(std::make_unique<TweenSystem>()),
-      random_(seed) {}
+      random_(seed) {
+    tweens_->SetSightTest([this](const Vec3& point, float margin) { return OutOfSight(point, margin); });
+}
 
 // Every object goes as it would at the end of a frame (OnDisable, OnDestroy), so that
 // singletons clear themselves and colliders leave the physics world, then whatever is left.

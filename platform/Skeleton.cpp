@@ -28,17 +28,11 @@ void Skeleton::CaptureRest() {
     from_ = target_ = pose_;
 }
 
-namespace {
-// A figure is looked at every few frames; the margin covers its size and what the camera
-// can travel in between, so it is posed again before it can show.
-constexpr int kSightCheckFrames = 8;
-constexpr float kSightMargin = 12.0f;
-}  // namespace
-
+// A figure is looked at every few frames, so it is posed again before it can show.
 bool Skeleton::Unseen() {
     if (--sightCheckIn_ > 0) return unseen_;
-    sightCheckIn_ = kSightCheckFrames;
-    unseen_ = scene().OutOfSight(transform().position(), kSightMargin);
+    sightCheckIn_ = Scene::kSightCheckFrames;
+    unseen_ = scene().OutOfSight(transform().position(), Scene::kSightMargin);
     return unseen_;
 }
 
