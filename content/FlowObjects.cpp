@@ -1,34 +1,19 @@
 // The managers of the game scene: the game's phases, the saves and the level manager with
 // its money-drop effect. The screens are built by content/screens/.
 
-#include "content/GameRefs.h"
+#include "content/FlowObjects.h"
+
+#include <utility>
+#include <vector>
+
 #include "flow/GameManager.h"
 #include "flow/GlobalGameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
 #include "platform/Render.h"
 #include "runner/Disable.h"
-#include "runner/PlayerController.h"
 
 namespace {
-
-void BuildManagers(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    DataReader level = refs.tuning->Object("LevelManager");
-
-    pf::GameObject& gm = scene.CreateObject("GameManager");
-    refs.gameManager = &gm.AddComponent<GameManager>();
-    // The game scene holds its own copy so the level number stays reachable when the game
-    // scene is started without the bootstrap scene (tests, the content check).
-    gm.AddComponent<GlobalGameManager>();
-
-    refs.saveLoad = &scene.CreateObject("SaveLoad").AddComponent<SaveLoad>();
-
-    pf::GameObject& lmObject = scene.CreateObject("LevelManager");
-    LevelManager& lm = lmObject.AddComponent<LevelManager>();
-    lm.income = level.Int("income", 0, 1000000);
-    refs.levelManager = &lm;
-}
 
 pf::Prefab MoneyDropEffect(const DataReader& level) {
     DataReader fx = level.Object("moneyDropEffect");
@@ -57,9 +42,21 @@ pf::Prefab MoneyDropEffect(const DataReader& level) {
 
 }  // namespace
 
-void BuildFlowObjects(GameRefs& refs) { BuildManagers(refs); }
+FlowParts BuildFlow(pf::Scene& scene, const DataReader& tuning, std::vector<pf::Prefab> runnerLevels) {
+    DataReader level = tuning.Object("LevelManager");
 
-void LinkFlowObjects(GameRefs& refs) {
-    refs.levelManager->playerController = refs.player;
-    refs.levelManager->moneyDropParticlePrefab = MoneyDropEffect(refs.tuning->Object("LevelManager"));
+    pf::GameObject& gm = scene.CreateObject("GameManager");
+    GameManager& gameManager = gm.AddComponent<GameManager>();
+    // The game scene holds its own copy so the level number stays reachable when the game
+    // scene is started without the bootstrap scene (tests, the content check).
+    gm.AddComponent<GlobalGameManager>();
+
+    SaveLoad& saveLoad = scene.CreateObject("SaveLoad").AddComponent<SaveLoad>();
+
+    pf::GameObject& lmObject = scene.CreateObject("LevelManager");
+    LevelManager& lm = lmObject.AddComponent<LevelManager>();
+    lm.income = level.Int("income", 0, 1000000);
+    lm.moneyDropParticlePrefab = MoneyDropEffect(level);
+    lm.runnerLevels = std::move(runnerLevels);
+    return {gameManager, saveLoad, lm};
 }

@@ -6,17 +6,13 @@
 #include <set>
 
 #include "content/DataReader.h"
-#include "content/GameRefs.h"
-#include "content/screens/Screens.h"
+#include "content/GameScene.h"
 #include "flow/DontDestroyOnLoad.h"
 #include "flow/GlobalGameManager.h"
 #include "flow/KelvaneManager.h"
-#include "flow/LevelManager.h"
 #include "platform/Physics.h"
 #include "platform/Sdk.h"
 #include "platform/Store.h"
-#include "runner/CameraController.h"
-#include "runner/PlayerController.h"
 
 namespace fs = std::filesystem;
 
@@ -166,35 +162,6 @@ void BuildBootstrapScene(pf::Scene& scene) {
     root.AddComponent<DontDestroyOnLoad>();
     root.AddComponent<GlobalGameManager>();
     root.AddComponent<KelvaneManager>();
-}
-
-void BuildGameScene(pf::Scene& scene, const GameContent& content) {
-    DataReader tuning(content.tuning, content.tuningFile);
-    GameRefs refs;
-    refs.scene = &scene;
-    refs.tuning = &tuning;
-    BuildFlowObjects(refs);
-    BuildRunnerObjects(refs);
-    BuildGunObjects(refs);
-    BuildArmoryObjects(refs);
-    const ScreenParts screens =
-        BuildScreens(scene, tuning,
-                     {*refs.saveLoad, *refs.gunManager, *refs.mergeManager, refs.player->transform(),
-                      *refs.cameraRig->mergePos, refs.gunStand->gameObject(), *refs.mergeTable, *refs.openPlatform});
-    refs.canvas = &screens.canvas;
-    refs.uiManager = &screens.uiManager;
-    refs.uiEndGame = &screens.endGame;
-    refs.uiMerge = &screens.merge;
-    refs.uiInventory = &screens.inventory;
-    refs.tutorial = &screens.tutorial;
-    LinkFlowObjects(refs);
-    LinkRunnerObjects(refs);
-    LinkGunObjects(refs);
-    LinkArmoryObjects(refs);
-    BuildEffectObjects(refs);
-    BuildPhysicsRules(refs);
-    for (std::size_t i = 0; i < content.levels.size(); ++i)
-        refs.levelManager->runnerLevels.push_back(MakeLevelPrefab(content, i));
 }
 
 }  // namespace

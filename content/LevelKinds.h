@@ -27,8 +27,6 @@
 #include "content/DataReader.h"
 #include "platform/Scene.h"
 
-struct GameRefs;
-
 struct LevelBuildContext {
     pf::Scene& scene;
     pf::Transform* parent;                              // the level copy's root

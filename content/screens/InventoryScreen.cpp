@@ -67,9 +67,6 @@ Ui_Inventory& BuildInventoryScreen(const ScreenKit& kit, const ScreenDeps& deps)
     ui.showcase = &showcase.transform();
     ui.showcaseScale = look.Float("showcaseScale", 0.1f, 10.0f);
     ui.showcaseTurnSeconds = look.Float("showcaseTurnSeconds", 0.5f, 120.0f);
-    ui.gunStand = &deps.gunStand;
-    ui.mergeTable = &deps.mergeTable;
-    ui.caseOpenPlatform = &deps.openPlatform;
     return ui;
 }
 

@@ -143,10 +143,8 @@ Ui_Merge& BuildMergeScreen(const ScreenKit& kit, const ScreenDeps& deps, Tutoria
     const auto rectOf = [](const pf::UiButton& button) -> const pf::UiRect& {
         return *button.gameObject().GetComponent<pf::UiRect>();
     };
-    BuildTutorialHands(
-        kit, screen, tutorial,
-        {rectOf(buyCase), rectOf(battle), rectOf(equip), deps.mergeManager, deps.openPlatform.transform()},
-        buyLift + buySize.y + 8.0f);
+    BuildTutorialHands(kit, screen, tutorial, {rectOf(buyCase), rectOf(battle), rectOf(equip)},
+                       buyLift + buySize.y + 8.0f);
     return ui;
 }
 

@@ -9,7 +9,7 @@ namespace screens {
 
 using pf::Vec2;
 
-Ui_Game& BuildRunScreen(const ScreenKit& kit, pf::Transform& player) {
+Ui_Game& BuildRunScreen(const ScreenKit& kit) {
     const auto& [scene, tuning, palette, canvas] = kit;
     const DataReader look = tuning.Object("Ui_Game");
 
@@ -30,7 +30,6 @@ Ui_Game& BuildRunScreen(const ScreenKit& kit, pf::Transform& player) {
     game.progressFill->anchorMax.x = 0.0f;
     bar.gameObject().SetActive(false);
     game.progressBar = &bar.gameObject();
-    game.player = &player;
     return game;
 }
 

@@ -3,23 +3,22 @@
 // marks). Built after every screen so that it draws over them.
 
 #include "content/screens/ScreenBuilders.h"
-#include "flow/SaveLoad.h"
 
 namespace screens {
 
 using pf::Vec2;
 
-void BuildSaveNotice(const ScreenKit& kit, SaveLoad& saveLoad) {
+SaveNotice BuildSaveNotice(const ScreenKit& kit) {
     pf::Scene& scene = kit.scene;
     const DataReader ui = kit.tuning.Object("UiManager");
     pf::GameObject& notice =
         Image(scene, "SaveNotice", kit.canvas, At(Vec2(0.5f, 1.0f), Vec2(0.0f, -380.0f), Vec2(1000.0f, 150.0f)),
               ui.Color("saveNoticeColor"), 30.0f)
             .gameObject();
-    saveLoad.saveNotice = &notice;
-    saveLoad.saveNoticeText = &Label(scene, "SaveNoticeText", notice, At(Vec2(0.5f), Vec2(0.0f), Vec2(960.0f, 140.0f)),
-                                     "", 40.0f, FlowText(kit.palette));
+    pf::UiText& text = Label(scene, "SaveNoticeText", notice, At(Vec2(0.5f), Vec2(0.0f), Vec2(960.0f, 140.0f)), "",
+                             40.0f, FlowText(kit.palette));
     notice.SetActive(false);
+    return {notice, text};
 }
 
 }  // namespace screens

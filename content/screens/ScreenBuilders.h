@@ -32,13 +32,17 @@ constexpr float kTopMargin = 140.0f;
 constexpr float kBottomMargin = 90.0f;
 
 Ui_Menu& BuildTitleScreen(const ScreenKit& kit);
-Ui_Game& BuildRunScreen(const ScreenKit& kit, pf::Transform& player);
+Ui_Game& BuildRunScreen(const ScreenKit& kit);
 Ui_EndGame& BuildEndScreen(const ScreenKit& kit, UiManager& manager);
 void BuildGoldCounter(const ScreenKit& kit, UiManager& manager);
 void BuildSettingsSwitches(const ScreenKit& kit);
 Ui_Merge& BuildMergeScreen(const ScreenKit& kit, const ScreenDeps& deps, TutorialManager& tutorial);
 Ui_Inventory& BuildInventoryScreen(const ScreenKit& kit, const ScreenDeps& deps);
-void BuildSaveNotice(const ScreenKit& kit, SaveLoad& saveLoad);
+struct SaveNotice {
+    pf::GameObject& notice;
+    pf::UiText& text;
+};
+SaveNotice BuildSaveNotice(const ScreenKit& kit);
 
 // The tutorials (Tutorial.cpp) live on the merge screen: the dim panel first, under
 // everything to press; the Battle button's grey look and block over it in the bar; the
@@ -46,13 +50,12 @@ void BuildSaveNotice(const ScreenKit& kit, SaveLoad& saveLoad);
 TutorialManager& BuildTutorialManager(const ScreenKit& kit);
 void BuildTutorialPanel(const ScreenKit& kit, pf::GameObject& screen, TutorialManager& tutorial);
 void BuildBattleLock(const ScreenKit& kit, pf::GameObject& bar, const Place& battle, TutorialManager& tutorial);
-// What the hands point at, by tutorial.
+// The buttons the tap lessons' hands point at; the drag lessons' board and platform are
+// the world's, set by the game scene.
 struct HandTargets {
     const pf::UiRect& buyCase;
     const pf::UiRect& battle;
     const pf::UiRect& equipPart;
-    const MergeManager& board;      // the cases of the open-case and merge lessons
-    const pf::Transform& platform;  // where the open-case lesson drags to
 };
 // `textAbove`: how far above the screen's bottom edge the lessons' lines stand.
 void BuildTutorialHands(const ScreenKit& kit, pf::GameObject& screen, TutorialManager& tutorial,

@@ -1,6 +1,8 @@
 #include "content/screens/Screens.h"
 
 #include "content/screens/ScreenBuilders.h"
+#include "screens/TutorialManager.h"
+#include "screens/TutorialPointer.h"
 #include "screens/UiManager.h"
 #include "screens/Ui_EndGame.h"
 #include "screens/Ui_Game.h"
@@ -22,7 +24,7 @@ ScreenParts BuildScreens(pf::Scene& scene, const DataReader& tuning, const Scree
     manager.bg = &Image(scene, "Bg", canvas, Fill(), background);
 
     Ui_Menu& menu = BuildTitleScreen(kit);
-    Ui_Game& game = BuildRunScreen(kit, deps.player);
+    Ui_Game& game = BuildRunScreen(kit);
     Ui_EndGame& end = BuildEndScreen(kit, manager);
     BuildGoldCounter(kit, manager);
     BuildSettingsSwitches(kit);
@@ -31,6 +33,10 @@ ScreenParts BuildScreens(pf::Scene& scene, const DataReader& tuning, const Scree
     Ui_Inventory& inventory = BuildInventoryScreen(kit, deps);
     // In phase order: Uis[i] is the screen of the phase whose value is i.
     manager.Uis = {&menu, &merge, &inventory, &game, &end};
-    BuildSaveNotice(kit, deps.saveLoad);
-    return {canvas, manager, end, merge, inventory, tutorial};
+    const SaveNotice notice = BuildSaveNotice(kit);
+    const auto hand = [&tutorial](int lesson) -> TutorialPointer& {
+        return *tutorial.tutorialObjects[static_cast<std::size_t>(lesson)]->GetComponent<TutorialPointer>();
+    };
+    return {canvas,   manager,  game, end, merge, inventory, tutorial, hand(TutorialManager::kOpenCase),
+            hand(TutorialManager::kMerge), notice.notice, notice.text};
 }

@@ -1,6 +1,7 @@
 // The first-run tutorials on the merge screen: the dim panel, the Battle button's grey look
 // and its block, the pointing hands and the lessons' lines. The hands find their targets
-// themselves each frame (TutorialPointer); this sets what each points at.
+// themselves each frame (TutorialPointer); this sets what each shows and the buttons the
+// tap lessons point at.
 
 #include <array>
 #include <string>
@@ -60,13 +61,8 @@ void BuildTutorialHands(const ScreenKit& kit, pf::GameObject& screen, TutorialMa
     pointer(TutorialManager::kBuy).button = &targets.buyCase;
     pointer(TutorialManager::kBattle).button = &targets.battle;
     pointer(TutorialManager::kEquip).button = &targets.equipPart;
-    TutorialPointer& open = pointer(TutorialManager::kOpenCase);
-    open.gesture = TutorialPointer::Gesture::OpenCase;
-    open.board = &targets.board;
-    open.platform = &targets.platform;
-    TutorialPointer& merge = pointer(TutorialManager::kMerge);
-    merge.gesture = TutorialPointer::Gesture::Merge;
-    merge.board = &targets.board;
+    pointer(TutorialManager::kOpenCase).gesture = TutorialPointer::Gesture::OpenCase;
+    pointer(TutorialManager::kMerge).gesture = TutorialPointer::Gesture::Merge;
 
     // The lessons' lines stand just above the purchase buttons, over the board's near row:
     // the cases of the first lessons stand in the far row, and the hands glide from there.
