@@ -142,12 +142,12 @@ pf::Prefab MakeLevelPrefab(const GameContent& content, std::size_t levelIndex) {
         pf::GameObject& root = scene.CreateObject(level.id, parent);
         std::map<std::string, pf::GameObject*> named;
         std::vector<std::function<void()>> afterBuild;
-        LevelBuildContext ctx{scene, &root.transform(), tuning, named, afterBuild};
+        LevelBuildContext ctx{scene, &root.transform(), tuning, named, afterBuild, &c->kinds};
         DataReader file(level.json, level.file);
         for (const auto& o : file.Objects("objects")) {
             std::string kind = o.String("kind");
             DataReader obj(o.json(), o.where() + " (" + kind + ")");
-            pf::GameObject& made = c->kinds.at(kind).build(obj, ctx);
+            pf::GameObject& made = BuildLevelObject(kind, obj, ctx);
             if (obj.Has("name")) named[obj.String("name")] = &made;
         }
         for (auto& fn : afterBuild) fn();

@@ -5,6 +5,7 @@
 #include "content/PhysicsRules.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
+#include "gun/BulletPool.h"
 #include "runner/PlayerController.h"
 #include "runner/RunEffects.h"
 #include "runner/RunnerReach.h"
@@ -65,5 +66,12 @@ GameParts BuildGameScene(pf::Scene& scene, const GameContent& content) {
 
     const GameParts parts{flow, runner, guns, armory, screens, effects, reach};
     Wire(parts);
+    // The money the runner knocks loose joins the level copy as Money, like the money placed.
+    guns.bulletPool.moneyPrefab = [thrown = guns.bulletPool.moneyPrefab, kinds = &content.kinds](
+                                      pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
+        pf::GameObject& money = thrown(s, parent);
+        MarkBuiltAs(money, kinds, "Money");
+        return money;
+    };
     return parts;
 }

@@ -439,13 +439,86 @@ void CheckRoadGaps(const DataReader& level, const DataReader& tuning) {
             g.ground->Fail("gaps", "no Bridge spans the gap at z " + Number(g.z) + ", so the runner would cross it on air");
 }
 
+namespace {
+
+// An obstacle in the dump: its kind, its count, whether it has given way (its count label
+// is gone) and its tag.
+nlohmann::json ObstacleEntry(const char* kind, int count, const pf::GameObject* label, const pf::GameObject& o) {
+    return {{"kind", kind}, {"count", count}, {"open", label != nullptr && !label->activeSelf()}, {"tag", o.tag()}};
+}
+
+TrackFacts ObstacleFacts(bool live, int count, std::size_t money) {
+    TrackFacts f;
+    f.role = TrackFacts::Role::Obstacle;
+    f.live = live;
+    f.count = count;
+    f.money = static_cast<int>(money);
+    return f;
+}
+
+bool AnyEnabled(const std::vector<pf::Collider*>& colliders) {
+    return std::any_of(colliders.begin(), colliders.end(), [](const pf::Collider* c) { return c && c->enabled(); });
+}
+
+// The money lying on a platform or waiting in a safe is money like the money a level places.
+void MarkMoney(const std::vector<pf::Rigidbody*>& money, const LevelBuildContext& ctx) {
+    for (pf::Rigidbody* m : money) MarkBuiltAs(m->gameObject(), ctx.kinds, "Money");
+}
+
+}  // namespace
+
 void AddObstacleKinds(LevelKindTable& table) {
     table["Barrel"] = {[](const DataReader& o, const std::vector<std::string>&) { CountOf(o); },
-                       [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& { return BuildBarrel(o, ctx); }};
+                       [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& { return BuildBarrel(o, ctx); },
+                       "obstacles",
+                       [](const pf::GameObject& o) {
+                           const Barrel& b = *o.GetComponent<Barrel>();
+                           return ObstacleEntry("Barrel", b.barrelCount, b.canvas, o);
+                       },
+                       [](const pf::GameObject& o) {
+                           const Barrel& b = *o.GetComponent<Barrel>();
+                           TrackFacts f = ObstacleFacts(b.collider && b.collider->enabled(), b.barrelCount, 0);
+                           f.blastRadius = b.explosionCollider ? b.explosionCollider->radius : 0.0f;
+                           return f;
+                       }};
     table["Bridge"] = {CheckBridge,
-                       [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& { return BuildBridge(o, ctx); }};
+                       [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& { return BuildBridge(o, ctx); },
+                       "obstacles", [](const pf::GameObject& o) {
+                           const BridgeObstacle& b = *o.GetComponent<BridgeObstacle>();
+                           return ObstacleEntry("Bridge", b.count, b.canvas, o);
+                       }};
     table["Platform"] = {[](const DataReader& o, const std::vector<std::string>&) { CheckMoneyObstacle(o); },
-                         [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& { return BuildPlatform(o, ctx); }};
+                         [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+                             pf::GameObject& made = BuildPlatform(o, ctx);
+                             MarkMoney(made.GetComponent<Platform>()->moneyList, ctx);
+                             return made;
+                         },
+                         "obstacles",
+                         [](const pf::GameObject& o) {
+                             const Platform& p = *o.GetComponent<Platform>();
+                             return ObstacleEntry("Platform", p.platformCount, p.platformCanvas, o);
+                         },
+                         [](const pf::GameObject& o) {
+                             const Platform& p = *o.GetComponent<Platform>();
+                             TrackFacts f = ObstacleFacts(AnyEnabled(p.colliders), p.platformCount, p.moneyList.size());
+                             f.blocks = true;
+                             return f;
+                         },
+                         true};
     table["Safe"] = {[](const DataReader& o, const std::vector<std::string>&) { CheckMoneyObstacle(o); },
-                     [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& { return BuildSafe(o, ctx); }};
+                     [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+                         pf::GameObject& made = BuildSafe(o, ctx);
+                         MarkMoney(made.GetComponent<SafeObstacle>()->caseMoneyList, ctx);
+                         return made;
+                     },
+                     "obstacles",
+                     [](const pf::GameObject& o) {
+                         const SafeObstacle& s = *o.GetComponent<SafeObstacle>();
+                         return ObstacleEntry("Safe", s.count, s.canvas, o);
+                     },
+                     [](const pf::GameObject& o) {
+                         const SafeObstacle& s = *o.GetComponent<SafeObstacle>();
+                         return ObstacleFacts(o.CompareTag("Obstacle") && s.count > 0, s.count, s.caseMoneyList.size());
+                     },
+                     true};
 }

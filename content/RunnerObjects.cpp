@@ -447,6 +447,34 @@ RunnerParts BuildRunner(pf::Scene& scene, const DataReader& tuning) {
 
 // ---------------------------------------------------------------------------- level kinds
 
+namespace {
+
+nlohmann::json PositionOf(const pf::GameObject& o) {
+    const Vec3 p = o.transform().position();
+    return nlohmann::json::array({p.x, p.y, p.z});
+}
+
+// Every kind of gate: in the dump its x, whether it still stands and whether a moving gate
+// moves (null for the others); on the track the stat it changes and by how much.
+nlohmann::json GateEntry(const pf::GameObject& o) {
+    const auto* mover = o.GetComponent<MovingGate>();
+    return {{"x", o.transform().position().x},
+            {"active", o.activeSelf()},
+            {"canMove", mover ? nlohmann::json(mover->canMove) : nlohmann::json(nullptr)}};
+}
+
+TrackFacts GateFacts(const pf::GameObject& o) {
+    const Gate& gate = *o.GetComponent<Gate>();
+    TrackFacts f;
+    f.role = TrackFacts::Role::Gate;
+    f.live = o.CompareTag("Gate");
+    f.stat = gate.gateType;
+    f.value = gate.gateValue;
+    return f;
+}
+
+}  // namespace
+
 void AddRunnerKinds(LevelKindTable& table) {
     auto none = [](const DataReader&, const std::vector<std::string>&) {};
 
@@ -454,7 +482,8 @@ void AddRunnerKinds(LevelKindTable& table) {
         [](const DataReader& o, const std::vector<std::string>&) { CheckGateFields(o); },
         [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
             return BuildGate(o, ctx, "Gate").gameObject();
-        }};
+        },
+        "gates", GateEntry, GateFacts};
 
     // A sliding gate that also carries a Gate record with the same type and value, so the
     // character applies it like any standing gate.
@@ -476,7 +505,8 @@ void AddRunnerKinds(LevelKindTable& table) {
             single.maxValue = o.Float("maxValue");
             single.minValue = o.Float("minValue");
             return gate.gameObject();
-        }};
+        },
+        "gates", GateEntry, GateFacts};
 
     table["MovingGate"] = {
         [](const DataReader& o, const std::vector<std::string>&) { CheckSlideFields(o); },
@@ -487,7 +517,8 @@ void AddRunnerKinds(LevelKindTable& table) {
             mover.maxValue = o.Float("maxValue");
             mover.time = o.Float("time");
             return gate.gameObject();
-        }};
+        },
+        "gates", GateEntry, GateFacts};
 
     table["Enemy"] = {
         [](const DataReader& o, const std::vector<std::string>&) { o.Bool("canMove", false); },
@@ -510,6 +541,16 @@ void AddRunnerKinds(LevelKindTable& table) {
             enemy.renderer = figure.body;
             enemy.canMove = o.Bool("canMove", false);
             return root;
+        },
+        "enemies",
+        [](const pf::GameObject& o) -> nlohmann::json {
+            return {{"dead", o.GetComponent<EnemyController>()->isDead}, {"position", PositionOf(o)}};
+        },
+        [](const pf::GameObject& o) {
+            TrackFacts f;
+            f.role = TrackFacts::Role::Enemy;
+            f.live = !o.GetComponent<EnemyController>()->isDead;
+            return f;
         }};
 
     table["Friend"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
@@ -520,6 +561,10 @@ void AddRunnerKinds(LevelKindTable& table) {
                                        {t.Color("bodyColor"), t.Color("headColor")});
                            root.AddComponent<FriendController>()._anmtr = &anim;
                            return root;
+                       },
+                       "friends", [](const pf::GameObject& o) -> nlohmann::json {
+                           const pf::Animator* anim = o.GetComponent<FriendController>()->_anmtr;
+                           return {{"running", anim != nullptr && anim->GetBool("isRun")}, {"position", PositionOf(o)}};
                        }};
 
     // A pickup placed on the track hovers without a body; it is never on the ground.
@@ -528,6 +573,14 @@ void AddRunnerKinds(LevelKindTable& table) {
                           pf::GameObject& root = Placed(o, ctx, "Money");
                           BuildMoney(ctx.scene, root, look, look.hoverHeight);
                           return root;
+                      },
+                      nullptr, nullptr, [](const pf::GameObject& o) {
+                          const auto& colliders = o.GetComponent<Money>()->collidersList;
+                          TrackFacts f;
+                          f.role = TrackFacts::Role::Pickup;
+                          f.live = o.CompareTag("Money") && std::any_of(colliders.begin(), colliders.end(),
+                                                                        [](const pf::Collider* c) { return c && c->enabled(); });
+                          return f;
                       }};
 
     table["Bonus"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
@@ -547,6 +600,12 @@ void AddRunnerKinds(LevelKindTable& table) {
                           label.text = t.String("bonusText");
                           label.height = size * 0.5f;
                           return root;
+                      },
+                      nullptr, nullptr, [](const pf::GameObject& o) {
+                          TrackFacts f;
+                          f.role = TrackFacts::Role::Bonus;
+                          f.live = o.CompareTag("Bonus");
+                          return f;
                       }};
 
     // A straight road from the position along +z, `length` long (in whole pieces of

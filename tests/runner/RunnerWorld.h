@@ -140,8 +140,8 @@ public:
             kinds.at(kind).check(reader, {});
             std::map<std::string, pf::GameObject*> named;
             std::vector<std::function<void()>> afterBuild;
-            LevelBuildContext ctx{scene, &level->transform(), tuning, named, afterBuild};
-            made = &kinds.at(kind).build(reader, ctx);
+            LevelBuildContext ctx{scene, &level->transform(), tuning, named, afterBuild, &kinds};
+            made = &BuildLevelObject(kind, reader, ctx);
             for (auto& fn : afterBuild) fn();
         });
         return *made;
