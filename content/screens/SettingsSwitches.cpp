@@ -30,7 +30,7 @@ void BuildSettingsSwitches(const ScreenKit& kit) {
 
     pf::GameObject& pauseCanvas = Canvas(scene, "PauseCanvas", 100);
     pf::Color dim = ui.Color("bgColor");
-    dim.a = 0.75f;
+    dim.a = ui.Float("pauseAlpha", 0.0f, 1.0f);
     pf::GameObject& card = Image(scene, "PauseCard", pauseCanvas, Fill(), dim).gameObject();
     Image(scene, "PausePanel", card, At(Vec2(0.5f), Vec2(0.0f), Vec2(1000.0f, 240.0f)), palette.card, 48.0f);
     Label(scene, "PauseText", card, At(Vec2(0.5f), Vec2(0.0f), Vec2(960.0f, 120.0f)), "PAUSED — tap to resume", 60.0f,
