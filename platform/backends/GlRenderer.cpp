@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -20,18 +22,23 @@ namespace {
 // One source per shader for both builds: GlApi.h puts the version and precision line of
 // the build (GLSL 3.30 core or GLSL ES 3.00) before it, at compile time.
 
+// Meshes are drawn instanced: every mesh of one primitive and one look in a frame is one
+// draw, each instance bringing its model and normal matrices and its colour.
 constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+layout(location = 2) in mat4 aModel;         // locations 2..5
+layout(location = 6) in mat3 aNormalMatrix;  // locations 6..8
+layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec4 vColor;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = aNormalMatrix * aNormal;
+    vColor = aColor;
     gl_Position = uViewProj * world;
 }
 )";
@@ -39,7 +46,7 @@ void main() {
 constexpr const char* kMeshFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-uniform vec4 uColor;
+in vec4 vColor;
 uniform int uUnlit;
 uniform vec3 uLightDir;   // towards the light
 uniform vec3 uCameraPos;
@@ -47,7 +54,7 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;   // start, end
 out vec4 fragColor;
 void main() {
-    vec3 color = uColor.rgb;
+    vec3 color = vColor.rgb;
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
@@ -58,7 +65,7 @@ void main() {
     float dist = length(vWorld - uCameraPos);
     float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     color = mix(color, uFogColor, fog);
-    fragColor = vec4(color * uColor.a, uColor.a);
+    fragColor = vec4(color * vColor.a, vColor.a);
 }
 )";
 
@@ -470,13 +477,33 @@ struct GpuMesh {
 
 // ---------------------------------------------------------------- per-frame lists
 
+// What one instance of a mesh brings to the vertex shader (attributes 2..9).
+struct MeshInstance {
+    Mat4 model;
+    glm::mat3 normalMatrix;
+    Color color;
+};
+static_assert(sizeof(MeshInstance) == 29 * sizeof(float), "instance attributes are tightly packed floats");
+
 struct MeshDraw {
     Mesh mesh;
-    Mat4 model;
-    Color color;
     bool unlit;
+    bool mirrored;  // the model turns the winding round
     float depth;
+    MeshInstance instance;
 };
+
+// Meshes that one instanced draw shows: the same primitive, lighting and winding.
+struct MeshBatch {
+    Mesh mesh;
+    bool unlit;
+    bool mirrored;
+    GLsizei first, count;  // instances in the frame's instance buffer
+};
+
+bool SameBatch(const MeshDraw& a, const MeshDraw& b) {
+    return a.mesh == b.mesh && a.unlit == b.unlit && a.mirrored == b.mirrored;
+}
 
 struct LabelDraw {
     const TextLabel* label;
@@ -506,6 +533,8 @@ struct GlRenderer::Impl {
     // pixel, and the rectangles, most of the UI's area, have no use for the icons' shapes.
     GLuint meshProgram = 0, skyProgram = 0, spriteProgram = 0, textProgram = 0, uiProgram = 0, iconProgram = 0;
     std::array<GpuMesh, kMeshKinds> meshes{};
+    // The instances of the frame's meshes, opaque then translucent, uploaded once a frame.
+    GLuint instanceVbo = 0;
     GLuint emptyVao = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
     GLuint quadVao = 0, quadVbo = 0;
@@ -521,7 +550,7 @@ struct GlRenderer::Impl {
 
     // Uniform locations.
     struct {
-        GLint model, normalMatrix, viewProj, color, unlit, lightDir, cameraPos, fogColor, fogRange;
+        GLint viewProj, unlit, lightDir, cameraPos, fogColor, fogRange;
     } mesh{};
     struct {
         GLint invViewProj, cameraPos, horizon, top, topElevation;
@@ -538,6 +567,9 @@ struct GlRenderer::Impl {
 
     // Frame lists, kept to reuse their storage.
     std::vector<MeshDraw> opaque, translucent;
+    std::vector<MeshInstance> instances;
+    std::vector<MeshBatch> opaqueBatches, translucentBatches;
+    float viewHandedness = 1.0f;  // sign of the view-projection's determinant
     std::vector<LabelDraw> labels;
     std::vector<const ParticleEffect*> effects;
     std::vector<GameObject*> canvases;
@@ -555,6 +587,9 @@ struct GlRenderer::Impl {
     void SetView(const Mat4& viewProj, const Vec3& cameraPos, float fogEndDistance);
     bool InView(const Vec3& centre, float radius) const;
     void DrawWorld(Scene& scene, const Camera& camera, int w, int h);
+    // Groups runs of the list that one draw can show, appending their instances.
+    void Batch(const std::vector<MeshDraw>& list, std::vector<MeshBatch>& batches);
+    void DrawBatches(const std::vector<MeshBatch>& batches);
     void DrawLabels(const Mat4& viewProj, const Camera& camera, const Vec3& cameraPos, const Vec3& cameraForward,
                     const Vec3& camRight, const Vec3& camUp, int h);
     void DrawUi(int w, int h);
@@ -569,6 +604,7 @@ GlRenderer::Impl::~Impl() {
         glDeleteBuffers(1, &m.ebo);
         glDeleteVertexArrays(1, &m.vao);
     }
+    glDeleteBuffers(1, &instanceVbo);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &spriteVao);
     glDeleteBuffers(1, &spriteVbo);
@@ -586,8 +622,7 @@ bool GlRenderer::Impl::Init(const std::string& fontPath, int maxMultisamples, st
     if (!(iconProgram = Link(kUiVs, kUiFs, error, "#define ICONS 1\n"))) return false;
 
     auto loc = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-    mesh = {loc(meshProgram, "uModel"), loc(meshProgram, "uNormalMatrix"), loc(meshProgram, "uViewProj"),
-            loc(meshProgram, "uColor"), loc(meshProgram, "uUnlit"), loc(meshProgram, "uLightDir"),
+    mesh = {loc(meshProgram, "uViewProj"), loc(meshProgram, "uUnlit"), loc(meshProgram, "uLightDir"),
             loc(meshProgram, "uCameraPos"), loc(meshProgram, "uFogColor"), loc(meshProgram, "uFogRange")};
     sky = {loc(skyProgram, "uInvViewProj"), loc(skyProgram, "uCameraPos"), loc(skyProgram, "uHorizon"),
            loc(skyProgram, "uTop"), loc(skyProgram, "uTopElevation")};
@@ -599,6 +634,7 @@ bool GlRenderer::Impl::Init(const std::string& fontPath, int maxMultisamples, st
         *u = {loc(program, "uTransform"), loc(program, "uRect"), loc(program, "uRadius"),
               loc(program, "uColor"), loc(program, "uIcon"), loc(program, "uLip")};
 
+    glGenBuffers(1, &instanceVbo);
     for (int k = 0; k < kMeshKinds; ++k) {
         const Mesh kind = static_cast<Mesh>(k);
         MeshData data = MakeMesh(kind);
@@ -620,6 +656,12 @@ bool GlRenderer::Impl::Init(const std::string& fontPath, int maxMultisamples, st
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+        // The instance attributes advance once per instance; DrawBatches points them at a
+        // batch's instances.
+        for (GLuint a = 2; a <= 9; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
     }
 
     glGenVertexArrays(1, &emptyVao);
@@ -747,7 +789,10 @@ void GlRenderer::Impl::Collect(GameObject& object, const Mat4& parent, const Vec
         const float radius = 0.5f * glm::length(Vec3(model[0])) + (r->mesh == Mesh::Capsule ? 1.0f : 0.5f) *
                              glm::length(Vec3(model[1])) + 0.5f * glm::length(Vec3(model[2]));
         if (!InView(centre, radius)) continue;
-        MeshDraw d{r->mesh, model, material.color, material.unlit, glm::dot(centre - cameraPos, cameraForward)};
+        const glm::mat3 linear(model);
+        MeshDraw d{r->mesh, material.unlit, viewHandedness * glm::determinant(linear) < 0.0f,
+                   glm::dot(centre - cameraPos, cameraForward),
+                   {model, glm::transpose(glm::inverse(linear)), material.color}};
         (material.color.a < 0.999f ? translucent : opaque).push_back(d);
     }
     if (label && !label->text.empty() && HasArea(world)) {
@@ -802,7 +847,7 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
     }
     const Mat4 viewProj = projection * view;
     const Mat4 invViewProj = glm::inverse(viewProj);
-    const float viewHandedness = glm::determinant(viewProj);
+    viewHandedness = glm::determinant(viewProj);
     const Vec3 horizon(camera.skyHorizon), top(camera.skyTop);
     const Vec2 fogRange(camera.fogStart, camera.fogEnd);
 
@@ -813,11 +858,22 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
     SetView(viewProj, cameraPos, std::max(camera.fogEnd, camera.fogStart));
     for (GameObject* root : scene.roots()) Collect(*root, Mat4(1.0f), cameraPos, cameraForward);
 
-    // Meshes: opaque grouped by primitive, then translucent back to front.
-    std::stable_sort(opaque.begin(), opaque.end(),
-                     [](const MeshDraw& a, const MeshDraw& b) { return a.mesh < b.mesh; });
+    // Meshes: opaque grouped by primitive and look (each group one draw, its instances in
+    // the scene's order), then translucent back to front (a run of neighbours that look
+    // alike one draw).
+    std::stable_sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
+        return std::tie(a.mesh, a.unlit, a.mirrored) < std::tie(b.mesh, b.unlit, b.mirrored);
+    });
     std::stable_sort(translucent.begin(), translucent.end(),
                      [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+    instances.clear();
+    Batch(opaque, opaqueBatches);
+    Batch(translucent, translucentBatches);
+    if (!instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                     instances.data(), GL_STREAM_DRAW);
+    }
     // Sky: a gradient from the horizon up to the top of the screen, drawn after the opaque
     // meshes on the far plane, so that the depth test leaves out every pixel they covered
     // (most of a portrait frame is track and ground; a software rasteriser shades only the
@@ -853,37 +909,15 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    auto drawMeshes = [&](const std::vector<MeshDraw>& list) {
-        int bound = -1;
-        for (const MeshDraw& d : list) {
-            const int kind = static_cast<int>(d.mesh);
-            const GpuMesh& g = meshes[kind];
-            if (kind != bound) {
-                glBindVertexArray(g.vao);
-                if (g.twoSided) glDisable(GL_CULL_FACE);
-                else glEnable(GL_CULL_FACE);
-                bound = kind;
-            }
-            // A mirroring model or view turns the winding round.
-            glFrontFace(viewHandedness * glm::determinant(glm::mat3(d.model)) < 0.0f ? GL_CCW : GL_CW);
-            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
-            glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(d.model));
-            glUniformMatrix3fv(mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            glUniform4fv(mesh.color, 1, glm::value_ptr(d.color));
-            glUniform1i(mesh.unlit, d.unlit ? 1 : 0);
-            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr);
-            ++drawCalls;
-        }
-    };
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    drawMeshes(opaque);
+    DrawBatches(opaqueBatches);
     drawSky();
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    drawMeshes(translucent);
+    DrawBatches(translucentBatches);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
 
@@ -922,6 +956,40 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
 
     DrawLabels(viewProj, camera, cameraPos, cameraForward, camRight, camUp, h);
     glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::Batch(const std::vector<MeshDraw>& list, std::vector<MeshBatch>& batches) {
+    batches.clear();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const MeshDraw& d = list[i];
+        if (i == 0 || !SameBatch(d, list[i - 1]))
+            batches.push_back({d.mesh, d.unlit, d.mirrored, static_cast<GLsizei>(instances.size()), 0});
+        instances.push_back(d.instance);
+        ++batches.back().count;
+    }
+}
+
+void GlRenderer::Impl::DrawBatches(const std::vector<MeshBatch>& batches) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (const MeshBatch& b : batches) {
+        const GpuMesh& g = meshes[static_cast<int>(b.mesh)];
+        glBindVertexArray(g.vao);
+        if (g.twoSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        glUniform1i(mesh.unlit, b.unlit ? 1 : 0);
+        const std::size_t base = static_cast<std::size_t>(b.first) * sizeof(MeshInstance);
+        auto attribute = [&](GLuint location, GLint size, std::size_t offset) {
+            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                  reinterpret_cast<const void*>(base + offset));
+        };
+        for (GLuint c = 0; c < 4; ++c) attribute(2 + c, 4, offsetof(MeshInstance, model) + c * sizeof(Vec4));
+        for (GLuint c = 0; c < 3; ++c)
+            attribute(6 + c, 3, offsetof(MeshInstance, normalMatrix) + c * sizeof(glm::vec3));
+        attribute(9, 4, offsetof(MeshInstance, color));
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr, b.count);
+        ++drawCalls;
+    }
 }
 
 void GlRenderer::Impl::DrawLabels(const Mat4& viewProj, const Camera& camera, const Vec3& cameraPos,
