@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Window.h"
 
 namespace pf {
 
@@ -36,6 +37,8 @@ public:
     void Draw(Scene& scene, int width, int height);
     // Draw calls the last frame took.
     int drawCalls() const;
+    // Strings rasterised and GL objects made since Create (those Create makes not counted).
+    RenderTally tally() const;
     // The last drawn frame, RGBA, top row first. False before the first frame.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
 
