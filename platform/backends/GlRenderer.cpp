@@ -308,22 +308,31 @@ void main() {
 }
 )";
 
+// Whether a shader compiled or a program linked; if not, `error` gets the log and the
+// object is deleted.
+template <class GetStatus, class GetLog, class Delete>
+bool Succeeded(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, Delete remove, const char* what,
+               std::string* error) {
+    GLint ok = 0;
+    getStatus(object, status, &ok);
+    if (ok) return true;
+    char log[2048];
+    getLog(object, static_cast<GLsizei>(sizeof log), nullptr, log);
+    if (error) *error = std::string(what) + ": " + log;
+    remove(object);
+    return false;
+}
+
 // `defines` follow the version line: "#define NAME VALUE" lines that pick a variant.
 GLuint Compile(GLenum type, const char* source, const char* defines, std::string* error) {
     GLuint s = glCreateShader(type);
     const char* parts[3] = {kGlslPrefix, defines, source};
     glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        if (error) *error = std::string("shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    auto status = [](GLuint o, GLenum n, GLint* v) { glGetShaderiv(o, n, v); };
+    auto log = [](GLuint o, GLsizei n, GLsizei* l, char* t) { glGetShaderInfoLog(o, n, l, t); };
+    auto remove = [](GLuint o) { glDeleteShader(o); };
+    return Succeeded(s, GL_COMPILE_STATUS, status, log, remove, "shader", error) ? s : 0;
 }
 
 GLuint Link(const char* vs, const char* fs, std::string* error, const char* defines = "") {
@@ -340,16 +349,10 @@ GLuint Link(const char* vs, const char* fs, std::string* error, const char* defi
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        if (error) *error = std::string("shader link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
+    auto status = [](GLuint o, GLenum n, GLint* v) { glGetProgramiv(o, n, v); };
+    auto log = [](GLuint o, GLsizei n, GLsizei* l, char* t) { glGetProgramInfoLog(o, n, l, t); };
+    auto remove = [](GLuint o) { glDeleteProgram(o); };
+    return Succeeded(p, GL_LINK_STATUS, status, log, remove, "shader link", error) ? p : 0;
 }
 
 // ---------------------------------------------------------------- primitives
