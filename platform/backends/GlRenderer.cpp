@@ -23,7 +23,11 @@ namespace {
 // the build (GLSL 3.30 core or GLSL ES 3.00) before it, at compile time.
 
 // Meshes are drawn instanced: every mesh of one primitive and one look in a frame is one
-// draw, each instance bringing its model and normal matrices and its colour.
+// draw, each instance bringing its model and normal matrices and its colour. The light is
+// worked out per vertex, for both sides of the face (a two-sided piece seen from behind
+// takes the back's), so that a software rasteriser's pixels only mix colour and fog: on a
+// flat face it is the same, on a round one it differs by a few levels along the line where
+// the light stops.
 constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -31,37 +35,35 @@ layout(location = 2) in mat4 aModel;         // locations 2..5
 layout(location = 6) in mat3 aNormalMatrix;  // locations 6..8
 layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform int uUnlit;
+uniform vec3 uLightDir;   // towards the light
 out vec3 vWorld;
-out vec3 vNormal;
+out vec2 vLight;          // the light on the front and on the back of the face
 out vec4 vColor;
+float shade(vec3 n) {
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    float ambient = 0.44 + 0.12 * (n.y * 0.5 + 0.5);
+    return min(ambient + 0.56 * diffuse, 1.06);
+}
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = aNormalMatrix * aNormal;
+    vec3 n = normalize(aNormalMatrix * aNormal);
+    vLight = uUnlit == 0 ? vec2(shade(n), shade(-n)) : vec2(1.0);
     vColor = aColor;
     gl_Position = uViewProj * world;
 }
 )";
-
 constexpr const char* kMeshFs = R"(
 in vec3 vWorld;
-in vec3 vNormal;
+in vec2 vLight;
 in vec4 vColor;
-uniform int uUnlit;
-uniform vec3 uLightDir;   // towards the light
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;   // start, end
 out vec4 fragColor;
 void main() {
-    vec3 color = vColor.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float diffuse = max(dot(n, uLightDir), 0.0);
-        float ambient = 0.44 + 0.12 * (n.y * 0.5 + 0.5);
-        color *= min(ambient + 0.56 * diffuse, 1.06);
-    }
+    vec3 color = vColor.rgb * (gl_FrontFacing ? vLight.x : vLight.y);
     float dist = length(vWorld - uCameraPos);
     float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     color = mix(color, uFogColor, fog);
