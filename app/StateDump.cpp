@@ -3,16 +3,13 @@
 #include "armory/GunManager.h"
 #include "armory/MergeItem.h"
 #include "armory/MergeManager.h"
+#include "content/LevelKinds.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
 #include "flow/Settings.h"
-#include "gun/Barrel.h"
-#include "gun/BridgeObstacle.h"
 #include "gun/BulletPool.h"
 #include "gun/Gun.h"
-#include "gun/Platform.h"
-#include "gun/SafeObstacle.h"
 #include "platform/Audio.h"
 #include "platform/Haptics.h"
 #include "platform/Render.h"
@@ -20,10 +17,6 @@
 #include "platform/Skeleton.h"
 #include "platform/Store.h"
 #include "platform/Ui.h"
-#include "runner/EnemyController.h"
-#include "runner/FriendController.h"
-#include "runner/Gate.h"
-#include "runner/MovingGate.h"
 #include "runner/PlayerController.h"
 #include "screens/Ui_Game.h"
 #include "screens/Ui_Inventory.h"
@@ -73,66 +66,24 @@ int CountObjects(pf::Transform& t) {
     return n;
 }
 
-// The numbered obstacles of the level copy by object name: their count and whether they
-// have given way (their count label is gone).
-json Obstacles(pf::Transform& level) {
-    json out = json::object();
-    auto entry = [](const char* kind, int count, pf::GameObject* label, const pf::GameObject& o) {
-        return json{{"kind", kind},
-                    {"count", count},
-                    {"open", label != nullptr && !label->activeSelf()},
-                    {"tag", o.tag()}};
-    };
-    std::vector<pf::Transform*> stack{&level};
-    while (!stack.empty()) {
-        pf::Transform* t = stack.back();
-        stack.pop_back();
-        for (pf::Transform* c : t->children()) stack.push_back(c);
-        pf::GameObject& o = t->gameObject();
-        if (auto* b = o.GetComponent<Barrel>()) out[o.name()] = entry("Barrel", b->barrelCount, b->canvas, o);
-        else if (auto* br = o.GetComponent<BridgeObstacle>()) out[o.name()] = entry("Bridge", br->count, br->canvas, o);
-        else if (auto* p = o.GetComponent<Platform>())
-            out[o.name()] = entry("Platform", p->platformCount, p->platformCanvas, o);
-        else if (auto* sf = o.GetComponent<SafeObstacle>()) out[o.name()] = entry("Safe", sf->count, sf->canvas, o);
-    }
-    return out;
-}
-
-// The enemies, gates and friends of the level copy by object name (a name that repeats, as
-// the kind's name does for unnamed objects, gets "#2", "#3", ... after the first):
-// enemies {dead, position}, gates {x, active, canMove: a moving gate's, else null},
-// friends {running, position}.
-void DumpLevelCast(pf::Transform& level, json& d) {
-    json enemies = json::object(), gates = json::object(), friends = json::object();
-    auto put = [](json& into, const std::string& name, json entry) {
-        std::string key = name;
-        for (int n = 2; into.contains(key); ++n) key = name + "#" + std::to_string(n);
-        into[key] = std::move(entry);
-    };
-    std::vector<pf::Transform*> stack{&level};
-    while (!stack.empty()) {
-        pf::Transform* t = stack.back();
-        stack.pop_back();
-        const auto& children = t->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
-        pf::GameObject& o = t->gameObject();
-        if (auto* e = o.GetComponent<EnemyController>())
-            put(enemies, o.name(), {{"dead", e->isDead}, {"position", Vec(t->position())}});
-        if (o.GetComponent<Gate>()) {
-            auto* mover = o.GetComponent<MovingGate>();
-            put(gates, o.name(),
-                {{"x", t->position().x}, {"active", o.activeSelf()}, {"canMove", mover ? json(mover->canMove) : json(nullptr)}});
-        }
-        if (auto* f = o.GetComponent<FriendController>())
-            put(friends, o.name(),
-                {{"running", f->_anmtr != nullptr && f->_anmtr->GetBool("isRun")}, {"position", Vec(t->position())}});
-    }
-    d["enemies"] = std::move(enemies);
-    d["gates"] = std::move(gates);
-    d["friends"] = std::move(friends);
-}
-
 }  // namespace
+
+void DumpLevelObjects(const pf::GameObject* level, json& d) {
+    json lists = {{"obstacles", json::object()}, {"enemies", json::object()}, {"gates", json::object()}, {"friends", json::object()}};
+    if (level) {
+        std::vector<BuiltEntry> built;
+        GatherBuilt(*level, false, built);
+        for (const BuiltEntry& e : built) {
+            const LevelKind& kind = *e.as->kind;
+            if (!kind.dumpList || !kind.dump) continue;
+            json& into = lists[kind.dumpList];
+            std::string key = e.object->name();
+            for (int n = 2; into.contains(key); ++n) key = e.object->name() + "#" + std::to_string(n);
+            into[key] = kind.dump(*e.object);
+        }
+    }
+    for (auto it = lists.begin(); it != lists.end(); ++it) d[it.key()] = std::move(it.value());
+}
 
 json DumpState(pf::Scene& scene) {
     json d;
@@ -193,11 +144,9 @@ json DumpState(pf::Scene& scene) {
     if (LevelManager::I && LevelManager::I->currentLevel && !LevelManager::I->currentLevel->destroyed()) {
         level["template"] = LevelManager::I->currentLevel->name();
         level["objects"] = CountObjects(LevelManager::I->currentLevel->transform());
-        d["obstacles"] = Obstacles(LevelManager::I->currentLevel->transform());
-        DumpLevelCast(LevelManager::I->currentLevel->transform(), d);
+        DumpLevelObjects(LevelManager::I->currentLevel, d);
     } else {
-        d["obstacles"] = json::object();
-        d["enemies"] = d["gates"] = d["friends"] = json::object();
+        DumpLevelObjects(nullptr, d);
     }
     d["level"] = level;
 

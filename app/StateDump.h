@@ -10,3 +10,8 @@
 const std::vector<std::string>& AutomationUiNames();
 
 nlohmann::json DumpState(pf::Scene& scene);
+
+// The objects of a level copy (null: none) into `d`, by object name, each in the list its
+// kind names (LevelKind::dumpList: "obstacles", "enemies", "gates", "friends", which are
+// always there); a name that repeats gets "#2", "#3", ... after the first.
+void DumpLevelObjects(const pf::GameObject* level, nlohmann::json& d);

@@ -16,7 +16,8 @@
 
 #include "armory/MergeItem.h"
 #include "armory/MergeManager.h"
-#include "content/GameRefs.h"
+#include "content/ArmoryObjects.h"
+#include "content/WorldParts.h"
 #include "flow/PlayerProgress.h"
 #include "platform/Feedback.h"
 #include "platform/Physics.h"
@@ -32,24 +33,6 @@ struct CaseLevelLook {
     pf::Vec3 size;  // body width, height, depth
 };
 
-pf::MeshRenderer& AddMesh(pf::GameObject& object, pf::Mesh mesh, const pf::Color& color, const pf::Vec3& scale,
-                          const pf::Vec3& offset = pf::Vec3(0.0f)) {
-    auto& renderer = object.AddComponent<pf::MeshRenderer>();
-    renderer.mesh = mesh;
-    renderer.sharedMaterial = pf::MakeMaterial(color);
-    renderer.meshScale = scale;
-    renderer.meshOffset = offset;
-    return renderer;
-}
-
-pf::Collider& AddBox(pf::GameObject& object, const pf::Vec3& size, const pf::Vec3& center) {
-    auto& collider = object.AddComponent<pf::Collider>();
-    collider.shape = pf::ColliderShape::Box;
-    collider.size = size;
-    collider.center = center;
-    return collider;
-}
-
 pf::Color Darker(const pf::Color& c, float f) { return pf::Color(c.r * f, c.g * f, c.b * f, c.a); }
 
 // One level model: the body (child 0), the lid hinged at the far edge (child 1) and a latch.
@@ -58,48 +41,40 @@ pf::Color Darker(const pf::Color& c, float f) { return pf::Color(c.r * f, c.g * 
 pf::GameObject& BuildLevelModel(pf::Scene& scene, pf::Transform& parent, int level, const CaseLevelLook& look,
                                 float lidThickness, float labelHeight, const pf::Color& latchColor,
                                 pf::GameObject*& label) {
-    pf::GameObject& model = scene.CreateObject("Level" + std::to_string(level), &parent);
+    pf::GameObject& model = Child(scene, "Level" + std::to_string(level), &parent);
     model.transform().SetLocalEulerAngles(pf::Vec3(0.0f, 180.0f, 0.0f));
     const pf::Vec3 s = look.size;
-
-    pf::GameObject& body = scene.CreateObject("Body", &model.transform());
-    AddMesh(body, pf::Mesh::Box, look.color, s, pf::Vec3(0.0f, s.y * 0.5f, 0.0f));
-
-    pf::GameObject& lid = scene.CreateObject("Lid", &model.transform());
-    lid.transform().SetLocalPosition(pf::Vec3(0.0f, s.y, -s.z * 0.5f));
-    const pf::Vec3 lidSize(s.x * 1.04f, lidThickness, s.z * 1.04f);
-    AddMesh(lid, pf::Mesh::Box, Darker(look.color, 0.82f), lidSize, pf::Vec3(0.0f, lidThickness * 0.5f, s.z * 0.5f));
+    const std::vector<pf::MeshRenderer*> pieces = BuildModel(
+        scene, model,
+        {{.name = "Body",
+          .size = s,
+          .material = pf::MakeMaterial(look.color),
+          .offset = pf::Vec3(0.0f, s.y * 0.5f, 0.0f)},
+         {.name = "Lid",
+          .position = pf::Vec3(0.0f, s.y, -s.z * 0.5f),
+          .size = pf::Vec3(s.x * 1.04f, lidThickness, s.z * 1.04f),
+          .material = pf::MakeMaterial(Darker(look.color, 0.82f)),
+          .offset = pf::Vec3(0.0f, lidThickness * 0.5f, s.z * 0.5f)},
+         {.name = "Latch",
+          .position = pf::Vec3(0.0f, s.y * 0.82f, s.z * 0.5f + 0.02f),
+          .size = pf::Vec3(0.2f, 0.16f, 0.05f),
+          .material = pf::MakeMaterial(latchColor)}});
 
     // The level number lies on the lid and swings open with it.
-    pf::GameObject& text = scene.CreateObject("LevelLabel", &lid.transform());
-    text.transform().SetLocalPosition(pf::Vec3(0.0f, lidThickness + 0.02f, s.z * 0.5f));
+    pf::GameObject& text =
+        Child(scene, "LevelLabel", &pieces[1]->transform(), pf::Vec3(0.0f, lidThickness + 0.02f, s.z * 0.5f));
     auto& textLabel = text.AddComponent<pf::TextLabel>();
     textLabel.text = std::to_string(level + 1);
     textLabel.height = labelHeight;
     label = &text;
-
-    pf::GameObject& latch = scene.CreateObject("Latch", &model.transform());
-    latch.transform().SetLocalPosition(pf::Vec3(0.0f, s.y * 0.82f, s.z * 0.5f + 0.02f));
-    AddMesh(latch, pf::Mesh::Box, latchColor, pf::Vec3(0.2f, 0.16f, 0.05f));
     return model;
-}
-
-pf::ParticleEffect& BuildEffect(pf::Scene& scene, pf::Transform& parent, const std::string& name,
-                                const pf::Color& color, int count, float speed) {
-    pf::GameObject& object = scene.CreateObject(name, &parent);
-    auto& effect = object.AddComponent<pf::ParticleEffect>();
-    effect.color = color;
-    effect.burstCount = count;
-    effect.speed = speed;
-    return effect;
 }
 
 }  // namespace
 
-void BuildArmoryObjects(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    const DataReader board = refs.tuning->Object("MergeManager");
-    const DataReader cases = refs.tuning->Object("MergeItem");
+ArmoryParts BuildArmory(pf::Scene& scene, const DataReader& tuning) {
+    const DataReader board = tuning.Object("MergeManager");
+    const DataReader cases = tuning.Object("MergeItem");
 
     const int tableLayer = board.Int("tableLayer", 0, 31);
     const int slotLayer = board.Int("slotLayer", 0, 31);
@@ -128,14 +103,13 @@ void BuildArmoryObjects(GameRefs& refs) {
     manager.mergeMask = pf::LayerBit(caseLayer);
     manager.gridMask = pf::LayerBit(slotLayer);
     manager.openMask = pf::LayerBit(platformLayer);
-    refs.mergeManager = &manager;
 
     // The armory's floor, floorDepth below the table top.
     const float floorDepth = board.Float("floorDepth", 0.0f, 20.0f);
-    pf::GameObject& floor = scene.CreateObject("ArmoryFloor", &root.transform());
-    floor.transform().SetLocalPosition(pf::Vec3(0.0f, -floorDepth, 0.0f));
+    pf::GameObject& floor = Child(scene, "ArmoryFloor", &root.transform(), pf::Vec3(0.0f, -floorDepth, 0.0f));
     const pf::Vec3 floorSize = board.Vec3("floorSize");
-    AddMesh(floor, pf::Mesh::Box, board.Color("floorColor"), floorSize, pf::Vec3(0.0f, -floorSize.y * 0.5f, 0.0f))
+    AddMesh(floor, pf::Mesh::Box, floorSize, pf::MakeMaterial(board.Color("floorColor")),
+            pf::Vec3(0.0f, -floorSize.y * 0.5f, 0.0f))
         .castShadow = false;
 
     // The table with the board on it; the inventory hides it as a whole, so the slots and
@@ -144,10 +118,11 @@ void BuildArmoryObjects(GameRefs& refs) {
     pf::GameObject& table = scene.CreateObject("MergeTable", &root.transform());
     table.SetLayer(tableLayer);
     const pf::Vec3 tableCentre = board.Vec3("tableOffset") + pf::Vec3(0.0f, -tableSize.y * 0.5f, 0.0f);
-    AddBox(table, tableSize, tableCentre);
-    AddMesh(table, pf::Mesh::Box, board.Color("tableColor"), tableSize, tableCentre);
+    AddBox(table, tableSize, tableCentre, Touch::Solid);
+    AddMesh(table, pf::Mesh::Box, tableSize, pf::MakeMaterial(board.Color("tableColor")), tableCentre);
     pf::GameObject& rim = scene.CreateObject("TableRim", &table.transform());
-    AddMesh(rim, pf::Mesh::Box, board.Color("tableRimColor"), pf::Vec3(tableSize.x + 0.2f, 0.25f, tableSize.z + 0.2f),
+    AddMesh(rim, pf::Mesh::Box, pf::Vec3(tableSize.x + 0.2f, 0.25f, tableSize.z + 0.2f),
+            pf::MakeMaterial(board.Color("tableRimColor")),
             tableCentre + pf::Vec3(0.0f, -tableSize.y * 0.5f + 0.125f, 0.0f));
 
     // Slots, far row first, left to right as the camera sees them.
@@ -162,8 +137,8 @@ void BuildArmoryObjects(GameRefs& refs) {
         // meets the pad inside and not on its skin.
         slot.transform().SetLocalPosition(boardOffset +
                                           pf::Vec3((column - 1) * spacing, slotSize.y * 0.5f, (1 - row) * spacing));
-        AddBox(slot, slotSize, pf::Vec3(0.0f));
-        AddMesh(slot, pf::Mesh::Box, slotColor, slotSize).castShadow = false;
+        AddBox(slot, slotSize, pf::Vec3(0.0f), Touch::Solid);
+        AddMesh(slot, pf::Mesh::Box, slotSize, pf::MakeMaterial(slotColor)).castShadow = false;
         manager.gridsList.push_back(&slot.transform());
     }
 
@@ -174,10 +149,11 @@ void BuildArmoryObjects(GameRefs& refs) {
     platform.SetLayer(platformLayer);
     platform.transform().SetLocalPosition(board.Vec3("platformOffset"));
     const pf::Vec3 platformSize(platformRadius * 2.0f, platformHeight, platformRadius * 2.0f);
-    AddBox(platform, platformSize, pf::Vec3(0.0f));
-    AddMesh(platform, pf::Mesh::HexPrism, board.Color("platformColor"), platformSize);
+    AddBox(platform, platformSize, pf::Vec3(0.0f), Touch::Solid);
+    AddMesh(platform, pf::Mesh::HexPrism, platformSize, pf::MakeMaterial(board.Color("platformColor")));
 
-    manager.caseOpenParticle = &BuildEffect(scene, root.transform(), "CaseOpenParticle", board.Color("buyEffectColor"), 18, 3.0f);
+    manager.caseOpenParticle =
+        &AddBurst(Child(scene, "CaseOpenParticle", &root.transform()), board.Object("buyEffect"));
     pf::GameObject& light = scene.CreateObject("LightHapticFeedback", &root.transform());
     manager.LightHapticFeedback = &light.AddComponent<pf::HapticFeedback>();
     manager.LightHapticFeedback->pattern = "light";
@@ -191,13 +167,16 @@ void BuildArmoryObjects(GameRefs& refs) {
     const pf::Vec3 colliderSize = cases.Vec3("colliderSize");
     const float lidThickness = cases.Float("lidThickness", 0.01f, 1.0f);
     const float labelHeight = cases.Float("labelHeight", 0.05f, 2.0f);
-    const pf::Color openColor = cases.Color("openEffectColor");
+    const BurstLook openEffect = BurstLook::Read(cases.Object("openEffect"));
+    const DataReader mergeEffect = cases.Object("mergeEffect");
+    std::vector<BurstLook> mergeEffects;
+    for (const CaseLevelLook& look : looks) mergeEffects.push_back(BurstLook::Read(mergeEffect, look.color));
     const pf::Color latchColor = cases.Color("latchColor");
     for (int i = 0; i < kCaseCount; ++i) {
         pf::GameObject& object = scene.CreateObject("Case" + std::to_string(i), &holder.transform());
         object.SetTag("MergeObject");
         object.SetLayer(caseLayer);
-        AddBox(object, colliderSize, pf::Vec3(0.0f, colliderSize.y * 0.5f, 0.0f));
+        AddBox(object, colliderSize, pf::Vec3(0.0f, colliderSize.y * 0.5f, 0.0f), Touch::Solid);
         MergeItem& item = object.AddComponent<MergeItem>();
         item.indexOfThis = i;
         item.MergeFeedback = &mergeFeedback;
@@ -208,16 +187,14 @@ void BuildArmoryObjects(GameRefs& refs) {
             item.caseList.push_back(&model);
             item.boxLevelTextList.push_back(label);
         }
-        for (int level = 0; level < kLevelCount; ++level)
-            item.mergeItemParticles.push_back(
-                &BuildEffect(scene, object.transform(), "MergeEffect" + std::to_string(level), looks[level].color, 24, 4.0f));
-        item.openingParticle = &BuildEffect(scene, object.transform(), "OpeningEffect", openColor, 30, 5.0f);
+        for (int level = 0; level < kLevelCount; ++level) {
+            pf::GameObject& effect = Child(scene, "MergeEffect" + std::to_string(level), &object.transform());
+            item.mergeItemParticles.push_back(&AddBurst(effect, mergeEffects[level]));
+        }
+        item.openingParticle = &AddBurst(Child(scene, "OpeningEffect", &object.transform()), openEffect);
         item.openingParticle->transform().SetLocalPosition(pf::Vec3(0.0f, looks.back().size.y, 0.0f));
         object.SetActive(false);
         manager.mergeItemList.push_back(&item);
     }
+    return {manager, table, platform};
 }
-
-// The board reaches the merge screen, the gun collection and the tutorials through their
-// single instances when it acts, so there is nothing to wire here.
-void LinkArmoryObjects(GameRefs& /*refs*/) {}

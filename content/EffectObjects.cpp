@@ -4,24 +4,19 @@
 
 #include <string>
 
-#include "content/GameRefs.h"
+#include "content/EffectObjects.h"
 #include "content/WorldParts.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
 #include "runner/RunEffects.h"
-#include "runner/PlayerController.h"
-#include "screens/Ui_EndGame.h"
 
-void BuildEffectObjects(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    const DataReader fx = refs.tuning->Object("effects");
-    const DataReader money = fx.Object("moneyPopup"), reward = fx.Object("rewardPopup"), pop = fx.Object("countPop"),
+RunEffects& BuildEffects(pf::Scene& scene, const DataReader& tuning, const pf::UiText& reward) {
+    const DataReader fx = tuning.Object("effects");
+    const DataReader money = fx.Object("moneyPopup"), rewardLook = fx.Object("rewardPopup"), pop = fx.Object("countPop"),
                      shake = fx.Object("barrelShake"), flash = fx.Object("gateFlash");
 
     pf::GameObject& root = scene.CreateObject("RunEffects");
     RunEffects& effects = root.AddComponent<RunEffects>();
-    effects.player = &refs.player->transform();
-    effects.cameraRig = refs.cameraRig;
     RunEffects::Look& look = effects.look;
 
     look.moneyPrefix = money.String("prefix");
@@ -39,9 +34,8 @@ void BuildEffectObjects(GameRefs& refs) {
     }
 
     // Over the reward on the end card, as large as it, rising from it.
-    pf::UiText& rewardText = *refs.uiEndGame->levelRewardText;
-    const pf::UiRect& from = *rewardText.gameObject().GetComponent<pf::UiRect>();
-    pf::GameObject& popup = scene.CreateObject("RewardPopupText", rewardText.transform().parent());
+    const pf::UiRect& from = *reward.gameObject().GetComponent<pf::UiRect>();
+    pf::GameObject& popup = scene.CreateObject("RewardPopupText", reward.transform().parent());
     auto& rect = popup.AddComponent<pf::UiRect>();
     rect.anchorMin = from.anchorMin;
     rect.anchorMax = from.anchorMax;
@@ -49,12 +43,12 @@ void BuildEffectObjects(GameRefs& refs) {
     rect.offset = from.offset;
     rect.size = from.size;
     auto& text = popup.AddComponent<pf::UiText>();
-    text.fontSize = reward.Float("fontSize", 58.0f, 400.0f);
-    text.color = reward.Color("color");
-    text.outline = reward.Color("outline");
+    text.fontSize = rewardLook.Float("fontSize", 58.0f, 400.0f);
+    text.color = rewardLook.Color("color");
+    text.outline = rewardLook.Color("outline");
     effects.rewardLabel = &text;
-    look.rewardRise = reward.Float("rise", 0.0f, 2000.0f);
-    look.rewardSeconds = reward.Float("seconds", 0.05f, 10.0f);
+    look.rewardRise = rewardLook.Float("rise", 0.0f, 2000.0f);
+    look.rewardSeconds = rewardLook.Float("seconds", 0.05f, 10.0f);
 
     look.popSeconds = pop.Float("seconds", 0.01f, 5.0f);
     look.popStrength = pop.Float("strength", 0.0f, 5.0f);
@@ -76,4 +70,5 @@ void BuildEffectObjects(GameRefs& refs) {
         r.castShadow = false;
         effects.gateFlashes.push_back(&r);
     }
+    return effects;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "content/WorldParts.h"
@@ -25,24 +26,19 @@ struct Build {
 
     static Build Read(const DataReader& f) {
         DataReader b = f.Object("build");
-        auto share = [&](const char* key) { return b.Float(key, 0.005f, 1.0f); };
         Build o;
-        o.hipHeight = share("hipHeight");
-        o.hipWidth = share("hipWidth");
-        o.pelvisHeight = share("pelvisHeight");
-        o.torsoLength = share("torsoLength");
-        o.torsoWidth = share("torsoWidth");
-        o.torsoDepth = share("torsoDepth");
+        // Shares of the height: each above zero, at most the whole.
+        const std::pair<const char*, float Build::*> shares[] = {
+            {"hipHeight", &Build::hipHeight},     {"hipWidth", &Build::hipWidth},
+            {"pelvisHeight", &Build::pelvisHeight}, {"torsoLength", &Build::torsoLength},
+            {"torsoWidth", &Build::torsoWidth},   {"torsoDepth", &Build::torsoDepth},
+            {"headDiameter", &Build::headDiameter}, {"shoulderWidth", &Build::shoulderWidth},
+            {"upperArm", &Build::upperArm},       {"lowerArm", &Build::lowerArm},
+            {"armThickness", &Build::armThickness}, {"handSize", &Build::handSize},
+            {"upperLeg", &Build::upperLeg},       {"lowerLeg", &Build::lowerLeg},
+            {"legThickness", &Build::legThickness}};
+        for (const auto& [key, field] : shares) o.*field = b.Float(key, 0.005f, 1.0f);
         o.neck = b.Float("neck", 0.0f, 1.0f);
-        o.headDiameter = share("headDiameter");
-        o.shoulderWidth = share("shoulderWidth");
-        o.upperArm = share("upperArm");
-        o.lowerArm = share("lowerArm");
-        o.armThickness = share("armThickness");
-        o.handSize = share("handSize");
-        o.upperLeg = share("upperLeg");
-        o.lowerLeg = share("lowerLeg");
-        o.legThickness = share("legThickness");
         o.foot = b.Vec3("foot");
         for (float v : {o.foot.x, o.foot.y, o.foot.z})
             if (!(v > 0.0f && v <= 1.0f)) b.Fail("foot", "each size is a share of the height in (0, 1]");

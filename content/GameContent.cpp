@@ -6,11 +6,10 @@
 #include <set>
 
 #include "content/DataReader.h"
-#include "content/GameRefs.h"
+#include "content/GameScene.h"
 #include "flow/DontDestroyOnLoad.h"
 #include "flow/GlobalGameManager.h"
 #include "flow/KelvaneManager.h"
-#include "flow/LevelManager.h"
 #include "platform/Physics.h"
 #include "platform/Sdk.h"
 #include "platform/Store.h"
@@ -143,12 +142,12 @@ pf::Prefab MakeLevelPrefab(const GameContent& content, std::size_t levelIndex) {
         pf::GameObject& root = scene.CreateObject(level.id, parent);
         std::map<std::string, pf::GameObject*> named;
         std::vector<std::function<void()>> afterBuild;
-        LevelBuildContext ctx{scene, &root.transform(), tuning, named, afterBuild};
+        LevelBuildContext ctx{scene, &root.transform(), tuning, named, afterBuild, &c->kinds};
         DataReader file(level.json, level.file);
         for (const auto& o : file.Objects("objects")) {
             std::string kind = o.String("kind");
             DataReader obj(o.json(), o.where() + " (" + kind + ")");
-            pf::GameObject& made = c->kinds.at(kind).build(obj, ctx);
+            pf::GameObject& made = BuildLevelObject(kind, obj, ctx);
             if (obj.Has("name")) named[obj.String("name")] = &made;
         }
         for (auto& fn : afterBuild) fn();
@@ -163,27 +162,6 @@ void BuildBootstrapScene(pf::Scene& scene) {
     root.AddComponent<DontDestroyOnLoad>();
     root.AddComponent<GlobalGameManager>();
     root.AddComponent<KelvaneManager>();
-}
-
-void BuildGameScene(pf::Scene& scene, const GameContent& content) {
-    DataReader tuning(content.tuning, content.tuningFile);
-    GameRefs refs;
-    refs.scene = &scene;
-    refs.tuning = &tuning;
-    BuildFlowObjects(refs);
-    BuildRunnerObjects(refs);
-    BuildGunObjects(refs);
-    BuildArmoryObjects(refs);
-    BuildScreenObjects(refs);
-    LinkFlowObjects(refs);
-    LinkRunnerObjects(refs);
-    LinkGunObjects(refs);
-    LinkArmoryObjects(refs);
-    LinkScreenObjects(refs);
-    BuildEffectObjects(refs);
-    BuildPhysicsRules(refs);
-    for (std::size_t i = 0; i < content.levels.size(); ++i)
-        refs.levelManager->runnerLevels.push_back(MakeLevelPrefab(content, i));
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // pool with the bullet template, the gun collection and the two spots a new part passes.
 //
 // Every size, colour and stat comes from data/tuning.json ("Gun", "GunPart", "Bullet",
-// "BulletPool", "GunManager"). Models are unit primitives scaled to size; a piece may be
-// turned (a cylinder stands along y until turned). Guns are modelled at the size the runner
-// carries them; a stand shows its gun larger (standScale).
+// "BulletPool", "GunManager"). The guns' and parts' models are the pieces listed there
+// (ReadModel, content/WorldParts.h). Guns are modelled at the size the runner carries them;
+// a stand shows its gun larger (standScale).
 
 #include <array>
 #include <string>
@@ -13,7 +13,7 @@
 
 #include "armory/GunManager.h"
 #include "armory/GunPart.h"
-#include "content/GameRefs.h"
+#include "content/GunObjects.h"
 #include "content/RunnerPrefabs.h"
 #include "content/WorldParts.h"
 #include "flow/PlayerProgress.h"
@@ -23,8 +23,6 @@
 #include "gun/GunCanvas.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
-#include "runner/PlayerController.h"
-#include "screens/Ui_Merge.h"
 
 namespace {
 
@@ -33,44 +31,6 @@ using pf::Vec3;
 constexpr int kPartLevels = 5;
 constexpr std::array<const char*, 4> kKinds{"sight", "magazine", "suppressor", "grip"};
 constexpr std::array<const char*, 4> kKindNames{"Sight", "Magazine", "Suppressor", "Grip"};
-
-pf::Mesh MeshNamed(const DataReader& piece) {
-    const std::string name = piece.String("mesh");
-    if (name == "Box") return pf::Mesh::Box;
-    if (name == "Cylinder") return pf::Mesh::Cylinder;
-    if (name == "Sphere") return pf::Mesh::Sphere;
-    if (name == "Capsule") return pf::Mesh::Capsule;
-    if (name == "HexPrism") return pf::Mesh::HexPrism;
-    piece.Fail("mesh", "unknown mesh '" + name + "' (Box, Cylinder, Sphere, Capsule or HexPrism)");
-}
-
-pf::GameObject& Child(pf::Scene& scene, const std::string& name, pf::Transform& parent, const Vec3& localPos) {
-    pf::GameObject& go = scene.CreateObject(name, &parent);
-    go.transform().SetLocalPosition(localPos);
-    return go;
-}
-
-void AddMesh(pf::GameObject& go, pf::Mesh mesh, const Vec3& size, const pf::Color& color, const Vec3& offset = Vec3(0)) {
-    auto& r = go.AddComponent<pf::MeshRenderer>();
-    r.mesh = mesh;
-    r.meshScale = size;
-    r.meshOffset = offset;
-    r.sharedMaterial = pf::MakeMaterial(color);
-}
-
-// The pieces of a model, each its own child so that it can be turned. A piece whose colour
-// is "level" takes `levelColor`.
-void BuildPieces(pf::Scene& scene, pf::Transform& parent, const DataReader& owner, const pf::Color* levelColor) {
-    int n = 0;
-    for (const DataReader& piece : owner.Objects("pieces")) {
-        pf::GameObject& go = Child(scene, "Piece" + std::to_string(n++), parent, piece.Vec3("position"));
-        go.transform().SetLocalEulerAngles(piece.Vec3("euler", Vec3(0.0f)));
-        const bool usesLevel = piece.Has("color") && piece.json()["color"].is_string() && piece.String("color") == "level";
-        if (usesLevel && !levelColor) piece.Fail("color", "\"level\" is only for part models");
-        const pf::Color color = usesLevel ? *levelColor : piece.Color("color");
-        AddMesh(go, MeshNamed(piece), piece.Vec3("size"), color);
-    }
-}
 
 struct LabelLook {
     float unit;  // the gun's model scale
@@ -93,10 +53,9 @@ std::vector<pf::GameObject*> BuildParts(pf::Scene& scene, pf::Transform& gun, in
 
     std::vector<pf::GameObject*> models;
     for (int level = 0; level < kPartLevels; ++level) {
-        pf::GameObject& model = Child(scene, kKindNames[kind] + std::to_string(level + 1), gun, place);
+        pf::GameObject& model = Child(scene, kKindNames[kind] + std::to_string(level + 1), &gun, place);
         model.transform().SetLocalScale(Vec3(unit * (1.0f + growth * static_cast<float>(level))));
-        const pf::Color color = levels[level].Color("color");
-        BuildPieces(scene, model.transform(), kindTuning, &color);
+        BuildModel(scene, model, ReadModel(kindTuning, {{"level", levels[level].Color("color")}}));
         GunPart& part = model.AddComponent<GunPart>();
         part.endPosition = place;
         part.fireRate = gains[level].Int("fireRate", 0, 1000);
@@ -112,11 +71,12 @@ std::vector<pf::GameObject*> BuildParts(pf::Scene& scene, pf::Transform& gun, in
 pf::GameObject& BuildLabels(pf::Scene& scene, pf::Transform& canvas, int kind, const Vec3& place,
                             const LabelLook& look, std::vector<pf::GameObject*>& labels) {
     pf::GameObject& group =
-        Child(scene, std::string(kKindNames[kind]) + "Labels", canvas, place + look.unit * look.offsets.Vec3(kKinds[kind]));
+        Child(scene, std::string(kKindNames[kind]) + "Labels", &canvas,
+              place + look.unit * look.offsets.Vec3(kKinds[kind]));
     const pf::Color color = look.colors.Color(kKinds[kind]);
     for (int level = 1; level <= kPartLevels; ++level) {
         pf::GameObject& label = Child(scene, std::string(kKindNames[kind]) + "Label" + std::to_string(level),
-                                      group.transform(), Vec3(0.0f));
+                                      &group.transform(), Vec3(0.0f));
         auto& text = label.AddComponent<pf::TextLabel>();
         text.text = look.text + std::to_string(level);
         text.color = color;
@@ -143,9 +103,9 @@ Gun& BuildGun(pf::Scene& scene, pf::Transform& stand, const DataReader& g, const
 
     // Models, muzzle and part places are given at unit scale and drawn `unit` times as large.
     const float unit = gunTuning.Float("modelScale", 0.1f, 10.0f);
-    pf::GameObject& model = Child(scene, "Model", t, Vec3(0.0f));
+    pf::GameObject& model = Child(scene, "Model", &t, Vec3(0.0f));
     model.transform().SetLocalScale(Vec3(unit));
-    BuildPieces(scene, model.transform(), g, nullptr);
+    BuildModel(scene, model, ReadModel(g));
 
     // Muzzle points: the middle one, then the left and the right one of a triple volley,
     // turned slightly outwards.
@@ -155,14 +115,14 @@ Gun& BuildGun(pf::Scene& scene, pf::Transform& stand, const DataReader& g, const
     const float yaw = triple.Float("yaw", 0.0f, 45.0f);
     const std::array<float, 3> sides{0.0f, -1.0f, 1.0f};
     for (int i = 0; i < 3; ++i) {
-        pf::GameObject& point = Child(scene, "FirePoint" + std::to_string(i), t, muzzle + Vec3(side * sides[i], 0, 0));
+        pf::GameObject& point = Child(scene, "FirePoint" + std::to_string(i), &t, muzzle + Vec3(side * sides[i], 0, 0));
         point.transform().SetLocalEulerAngles(Vec3(0.0f, yaw * sides[i], 0.0f));
         gun.firePoints.push_back(&point.transform());
     }
     gun.firePoint = gun.firePoints[0];
 
     const DataReader flash = gunTuning.Object("muzzleFlash");
-    pf::GameObject& flashObject = Child(scene, "MuzzleFlash", t, muzzle);
+    pf::GameObject& flashObject = Child(scene, "MuzzleFlash", &t, muzzle);
     auto& particle = AddBurst(flashObject, flash);
     particle.direction = Vec3(0.0f, 0.0f, 1.0f);
     gun.gunMuzzleParticle = &particle;
@@ -175,9 +135,9 @@ Gun& BuildGun(pf::Scene& scene, pf::Transform& stand, const DataReader& g, const
     const DataReader labels = gunTuning.Object("labels");
     const LabelLook look{unit, labels.Float("height", 0.01f, 5.0f), labels.String("text"), labels.Color("outline"),
                          labels.Object("colors"), labels.Object("offsets")};
-    pf::GameObject& canvasObject = Child(scene, "GunCanvas", t, Vec3(0.0f));
+    pf::GameObject& canvasObject = Child(scene, "GunCanvas", &t, Vec3(0.0f));
     GunCanvas& canvas = canvasObject.AddComponent<GunCanvas>();
-    pf::GameObject& shown = Child(scene, "LevelLabels", canvasObject.transform(), Vec3(0.0f));
+    pf::GameObject& shown = Child(scene, "LevelLabels", &canvasObject.transform(), Vec3(0.0f));
     canvas.levelCanvas = &shown;
     std::array<pf::GameObject**, 4> parents{&canvas.sightTextParent, &canvas.magazineTextParent,
                                             &canvas.supressorTextParent, &canvas.gripTextParent};
@@ -200,19 +160,12 @@ pf::Prefab MakeBulletPrefab(const DataReader& tuning) {
     return [=](pf::Scene& scene, pf::Transform* parent) -> pf::GameObject& {
         pf::GameObject& root = scene.CreateObject("Bullet", parent);
         root.SetTag("Bullet");
-        auto& collider = root.AddComponent<pf::Collider>();
-        collider.shape = pf::ColliderShape::Sphere;
-        collider.radius = radius;
-        collider.isTrigger = true;
+        AddSphere(root, radius, Vec3(0.0f), Touch::Trigger);
         auto& body = root.AddComponent<pf::Rigidbody>();
         body.mass = mass;
         body.useGravity = false;
         body.freezeRotation = true;
-        auto& renderer = root.AddComponent<pf::MeshRenderer>();
-        renderer.mesh = pf::Mesh::Box;
-        renderer.meshScale = size;
-        renderer.sharedMaterial = material;
-        renderer.castShadow = false;
+        AddMesh(root, pf::Mesh::Box, size, material).castShadow = false;
         auto& bullet = root.AddComponent<Bullet>();
         bullet.speed = speed;
         bullet.rb = &body;
@@ -222,9 +175,19 @@ pf::Prefab MakeBulletPrefab(const DataReader& tuning) {
 
 }  // namespace
 
-void BuildGunObjects(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    const DataReader& tuning = *refs.tuning;
+BulletPool& BuildBulletPool(pf::Scene& scene, const DataReader& tuning) {
+    // Bullets live at the root of the scene and belong to the pool while idle.
+    pf::GameObject& poolObject = scene.CreateObject("BulletPool");
+    BulletPool& pool = poolObject.AddComponent<BulletPool>();
+    const DataReader poolTuning = tuning.Object("BulletPool");
+    pool.bulletPrefab = MakeBulletPrefab(tuning);
+    pool.defaultCapacity = poolTuning.Int("defaultCapacity", 0, 10000);
+    pool.maxCapacity = poolTuning.Int("maxCapacity", 1, 10000);
+    pool.moneyPrefab = MakeThrownMoneyPrefab(tuning);
+    return pool;
+}
+
+GunParts BuildGuns(pf::Scene& scene, const DataReader& tuning) {
     const DataReader gunTuning = tuning.Object("Gun");
     const DataReader partTuning = tuning.Object("GunPart");
     const DataReader m = tuning.Object("GunManager");
@@ -244,59 +207,48 @@ void BuildGunObjects(GameRefs& refs) {
     const float topHeight = pedestal.Float("topHeight", 0.0f, 1.0f);
     const float topRadius = pedestal.Float("topRadius", 0.0f, 10.0f);
     const pf::Color postColor = pedestal.Color("color");
-    AddMesh(Child(scene, "PedestalBase", place.transform(), Vec3(0.0f, height * 0.5f, 0.0f)), pf::Mesh::Cylinder,
-            Vec3(2.0f * radius, height, 2.0f * radius), postColor);
-    AddMesh(Child(scene, "PedestalPost", place.transform(), Vec3(0.0f, height + postHeight * 0.5f, 0.0f)),
-            pf::Mesh::Cylinder, Vec3(2.0f * postRadius, postHeight, 2.0f * postRadius), postColor);
-    AddMesh(Child(scene, "PedestalTop", place.transform(), Vec3(0.0f, height + postHeight, 0.0f)), pf::Mesh::Cylinder,
-            Vec3(2.0f * topRadius, topHeight, 2.0f * topRadius), pedestal.Color("topColor"));
+    auto disc = [](float r, float h) { return Vec3(2.0f * r, h, 2.0f * r); };
+    BuildModel(scene, place,
+               {{.name = "PedestalBase",
+                 .position = Vec3(0.0f, height * 0.5f, 0.0f),
+                 .mesh = pf::Mesh::Cylinder,
+                 .size = disc(radius, height),
+                 .material = pf::MakeMaterial(postColor)},
+                {.name = "PedestalPost",
+                 .position = Vec3(0.0f, height + postHeight * 0.5f, 0.0f),
+                 .mesh = pf::Mesh::Cylinder,
+                 .size = disc(postRadius, postHeight),
+                 .material = pf::MakeMaterial(postColor)},
+                {.name = "PedestalTop",
+                 .position = Vec3(0.0f, height + postHeight, 0.0f),
+                 .mesh = pf::Mesh::Cylinder,
+                 .size = disc(topRadius, topHeight),
+                 .material = pf::MakeMaterial(pedestal.Color("topColor"))}});
 
     const std::vector<DataReader> guns = gunTuning.Objects("guns");
     if (static_cast<int>(guns.size()) != kGunCount) gunTuning.Fail("guns", "needs exactly three guns");
     const float standLift = m.Float("standLift", 0.0f, 10.0f);
     const Vec3 standEuler = m.Vec3("standEuler");
     const float standScale = m.Float("standScale", 0.1f, 10.0f);
-    refs.guns.clear();
+    std::vector<Gun*> built;
     for (int i = 0; i < kGunCount; ++i) {
-        pf::GameObject& stand = Child(scene, "Stand" + std::to_string(i), place.transform(), Vec3(0.0f, standLift, 0.0f));
+        pf::GameObject& stand =
+            Child(scene, "Stand" + std::to_string(i), &place.transform(), Vec3(0.0f, standLift, 0.0f));
         stand.transform().SetLocalEulerAngles(standEuler);
         stand.transform().SetLocalScale(Vec3(standScale));
-        refs.guns.push_back(&BuildGun(scene, stand.transform(), guns[i], gunTuning, partTuning, i));
+        built.push_back(&BuildGun(scene, stand.transform(), guns[i], gunTuning, partTuning, i));
         stand.SetActive(false);
     }
-    refs.gunStand = &place.transform();
 
-    // Bullets live at the root of the scene and belong to the pool while idle.
-    pf::GameObject& poolObject = scene.CreateObject("BulletPool");
-    BulletPool& pool = poolObject.AddComponent<BulletPool>();
-    const DataReader poolTuning = tuning.Object("BulletPool");
-    pool.bulletPrefab = MakeBulletPrefab(tuning);
-    pool.defaultCapacity = poolTuning.Int("defaultCapacity", 0, 10000);
-    pool.maxCapacity = poolTuning.Int("maxCapacity", 1, 10000);
-    pool.moneyPrefab = MakeThrownMoneyPrefab(tuning);
-    refs.bulletPool = &pool;
+    BulletPool& pool = BuildBulletPool(scene, tuning);
 
     pf::GameObject& managerObject = scene.CreateObject("GunManager");
     GunManager& manager = managerObject.AddComponent<GunManager>();
-    manager.playerController = refs.player;
-    manager.gunsList = refs.guns;
-    manager.runnerPos = refs.gunHolder;
+    manager.gunsList = built;
     pf::GameObject& display = scene.CreateObject("GunPartOpenPosition");
     display.transform().SetPosition(boardCentre + m.Vec3("displayOffset"));
     manager.gunPartOpenPosition = &display.transform();
-    // Placed over the opening platform once the armory is built (LinkGunObjects).
+    // Placed over the opening platform once the armory stands (see caseOpenOffset).
     manager.caseOpenPosition = &scene.CreateObject("CaseOpenPosition").transform();
-    refs.gunManager = &manager;
-}
-
-void LinkGunObjects(GameRefs& refs) {
-    GunManager& manager = *refs.gunManager;
-    manager.newPartCanvas = refs.uiMerge->newItemPanel;
-    manager.playerController = refs.player;
-    manager.runnerPos = refs.gunHolder;
-
-    const DataReader m = refs.tuning->Object("GunManager");
-    pf::GameObject* platform = refs.scene->Find("OpenPlatform");
-    if (!platform) m.Fail("caseOpenOffset", "the armory has no OpenPlatform to place it over");
-    manager.caseOpenPosition->SetPosition(platform->transform().position() + m.Vec3("caseOpenOffset"));
+    return {built, manager, pool, place, m.Vec3("caseOpenOffset")};
 }

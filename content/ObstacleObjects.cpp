@@ -10,8 +10,8 @@
 // lands on them) and the tipped safe's body (switched on once it lies tipped over, with the
 // Barrier that keeps the runner out of it).
 //
-// Meshes are unit primitives scaled to size (a cylinder or hexagonal prism of scale s is s
-// across and s tall; the prism has corners on +x and -x and flat faces towards the runner).
+// Meshes are unit primitives scaled to size (content/WorldParts.h); the hexagonal prism has
+// corners on +x and -x and flat faces towards the runner.
 // Each count label is white with a dark outline, above its obstacle.
 
 #include <algorithm>
@@ -41,15 +41,6 @@ using pf::Vec3;
 constexpr int kMaxCount = 100000;  // the widest count a level may give, either sign
 constexpr int kMaxMoney = 12;      // money objects on a platform or in a safe
 
-pf::Collider& AddTriggerBox(pf::GameObject& go, const Vec3& size, const Vec3& center) {
-    auto& c = go.AddComponent<pf::Collider>();
-    c.shape = pf::ColliderShape::Box;
-    c.size = size;
-    c.center = center;
-    c.isTrigger = true;
-    return c;
-}
-
 std::string Number(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
@@ -65,23 +56,32 @@ Vec3 Sized(const DataReader& t, const std::string& key, float min, float max) {
 }
 
 // The count label: a "Canvas" object holding a "CountText" label, at `position`.
-pf::TextLabel& AddCountLabel(pf::Scene& scene, pf::Transform& root, const DataReader& t, const Vec3& position,
-                             pf::GameObject*& canvas) {
-    canvas = &Child(scene, "Canvas", &root, position);
-    auto& labelObject = Child(scene, "CountText", &canvas->transform());
-    auto& label = labelObject.AddComponent<pf::TextLabel>();
+struct CountLabel {
+    pf::GameObject& canvas;
+    pf::TextLabel& text;
+};
+CountLabel AddCountLabel(pf::Scene& scene, pf::Transform& root, const DataReader& t, const Vec3& position) {
+    pf::GameObject& canvas = Child(scene, "Canvas", &root, position);
+    auto& label = Child(scene, "CountText", &canvas.transform()).AddComponent<pf::TextLabel>();
     label.color = t.Color("labelColor");
     label.outline = t.Color("labelOutline");
     label.height = t.Float("labelHeight", 0.05f, 5.0f);
-    return label;
+    return {canvas, label};
 }
 
-std::string NameOf(const DataReader& object, const std::string& kind) {
-    return object.Has("name") ? object.String("name") : kind;
-}
-
-pf::GameObject& Placed(const DataReader& object, LevelBuildContext& ctx, const std::string& kind) {
-    return Child(ctx.scene, NameOf(object, kind), ctx.parent, object.Vec3("position"));
+// An obstacle's root, placed as the level says and tagged "Obstacle", with the trigger box
+// that bullets hit (tuning colliderSize) standing on the ground, its middle `z` along the
+// track from the root.
+struct ObstacleRoot {
+    pf::GameObject& root;
+    pf::Collider& collider;
+};
+ObstacleRoot PlaceObstacle(const DataReader& object, LevelBuildContext& ctx, const std::string& kind,
+                           const DataReader& t, float z) {
+    pf::GameObject& root = Placed(object, ctx, kind);
+    root.SetTag("Obstacle");
+    const Vec3 size = Sized(t, "colliderSize", 0.05f, 50.0f);
+    return {root, AddBox(root, size, Vec3(0.0f, size.y * 0.5f, z), Touch::Trigger)};
 }
 
 int CountOf(const DataReader& object) { return object.Int("count", -kMaxCount, kMaxCount); }
@@ -108,15 +108,8 @@ pf::GameObject& BuildBarrel(const DataReader& object, LevelBuildContext& ctx) {
     const float bandHeight = t.Float("bandHeight", 0.0f, 10.0f);
     const std::vector<float> bands = t.Floats("bands");
 
-    pf::GameObject& root = Placed(object, ctx, "Barrel");
-    root.SetTag("Obstacle");
-    auto& collider = AddTriggerBox(root, Sized(t, "colliderSize", 0.05f, 50.0f), Vec3(0.0f));
-    collider.center = Vec3(0.0f, collider.size.y * 0.5f, 0.0f);
-    auto& blast = root.AddComponent<pf::Collider>();
-    blast.shape = pf::ColliderShape::Sphere;
-    blast.radius = t.Float("blastRadius", 0.1f, 50.0f);
-    blast.center = Vec3(0.0f, height * 0.5f, 0.0f);
-    blast.isTrigger = true;
+    auto [root, collider] = PlaceObstacle(object, ctx, "Barrel", t, 0.0f);
+    auto& blast = AddSphere(root, t.Float("blastRadius", 0.1f, 50.0f), Vec3(0.0f, height * 0.5f, 0.0f), Touch::Trigger);
     blast.SetEnabled(false);
 
     auto& body = Child(scene, "Body", &root.transform(), Vec3(0.0f, height * 0.5f, 0.0f));
@@ -132,8 +125,7 @@ pf::GameObject& BuildBarrel(const DataReader& object, LevelBuildContext& ctx) {
     }
 
     auto& fx = Child(scene, "ExplosionParticle", &root.transform(), Vec3(0.0f, height * 0.5f, 0.0f));
-    pf::GameObject* canvas = nullptr;
-    pf::TextLabel& label = AddCountLabel(scene, root.transform(), t, Vec3(0.0f, t.Float("labelY", 0.0f, 20.0f), 0.0f), canvas);
+    auto [canvas, label] = AddCountLabel(scene, root.transform(), t, Vec3(0.0f, t.Float("labelY", 0.0f, 20.0f), 0.0f));
 
     auto& barrel = root.AddComponent<Barrel>();
     barrel.barrelCount = CountOf(object);
@@ -142,7 +134,7 @@ pf::GameObject& BuildBarrel(const DataReader& object, LevelBuildContext& ctx) {
     barrel.collider = &collider;
     barrel.explosionCollider = &blast;
     barrel.explosionParticle = &AddBurst(fx, t.Object("explosion"));
-    barrel.canvas = canvas;
+    barrel.canvas = &canvas;
     barrel.trimRenderers = trims;
     return root;
 }
@@ -164,9 +156,7 @@ pf::Transform& BuildDeckHalf(pf::Scene& scene, pf::Transform& root, const char* 
     half.transform().SetLocalEulerAngles(Vec3(0.0f, yaw, 0.0f));
     // Solid, so money thrown onto the closed bridge lies on it (and drops when it opens).
     half.SetTag("Ground");
-    auto& deck = half.AddComponent<pf::Collider>();
-    deck.size = Vec3(width, thickness, length);
-    deck.center = Vec3(0.0f, -thickness * 0.5f, length * 0.5f);
+    AddBox(half, Vec3(width, thickness, length), Vec3(0.0f, -thickness * 0.5f, length * 0.5f), Touch::Solid);
     const float pitch = length / static_cast<float>(planks);
     for (int i = 0; i < planks; ++i)
         AddMesh(half, pf::Mesh::Box, Vec3(width - 2.0f * beam, thickness, std::max(0.01f, pitch - gap)), tones[i % 2],
@@ -187,12 +177,9 @@ pf::GameObject& BuildBridge(const DataReader& object, LevelBuildContext& ctx) {
 
     // The root is the middle of the deck, over the middle of the gap in the road it spans
     // (CheckRoadGaps); the halves are hinged at its near and far ends, the edges of the gap,
-    // and meet in the middle, under the enemies.
-    pf::GameObject& root = Placed(object, ctx, "Bridge");
-    root.SetTag("Obstacle");
-    const Vec3 colliderSize = Sized(t, "colliderSize", 0.05f, 50.0f);
-    auto& collider = AddTriggerBox(root, colliderSize,
-                                   Vec3(0.0f, colliderSize.y * 0.5f, -length * 0.5f + colliderSize.z * 0.5f));
+    // and meet in the middle, under the enemies. The trigger lies across the near end.
+    auto [root, collider] = PlaceObstacle(object, ctx, "Bridge", t, -length * 0.5f);
+    collider.center.z += collider.size.z * 0.5f;
 
     pf::Transform& left = BuildDeckHalf(scene, root.transform(), "BridgeLeft", Vec3(0.0f, top, -length * 0.5f), 0.0f, t,
                                         width, length * 0.5f);
@@ -209,14 +196,13 @@ pf::GameObject& BuildBridge(const DataReader& object, LevelBuildContext& ctx) {
     AddMesh(sign, pf::Mesh::Box, Vec3(board.x * 0.12f, board.y * 0.6f, board.z), pf::MakeMaterial(t.Color("markColor")),
             Vec3(0.0f, post, -0.08f - board.z * 0.5f));
 
-    pf::GameObject* canvas = nullptr;
-    pf::TextLabel& label = AddCountLabel(scene, root.transform(), t, t.Vec3("labelPosition"), canvas);
+    auto [canvas, label] = AddCountLabel(scene, root.transform(), t, t.Vec3("labelPosition"));
 
     auto& bridge = root.AddComponent<BridgeObstacle>();
     bridge.bridgeRight = &right;
     bridge.bridgeLeft = &left;
     bridge.signObject = &sign.transform();
-    bridge.canvas = canvas;
+    bridge.canvas = &canvas;
     bridge.collider = &collider;
     bridge.countText = &label;
     bridge.count = CountOf(object);
@@ -265,12 +251,10 @@ pf::GameObject& BuildPlatform(const DataReader& object, LevelBuildContext& ctx) 
     pf::GameObject& root = Placed(object, ctx, "Platform");
     root.SetTag("Platform");
     const float triggerHeight = t.Float("triggerHeight", 0.05f, 50.0f);
-    auto& trigger = AddTriggerBox(root, Vec3(across, triggerHeight, across), Vec3(0.0f, triggerHeight * 0.5f, 0.0f));
-    auto& topObject = Child(scene, "Top", &root.transform());
-    auto& top = topObject.AddComponent<pf::Collider>();
-    top.shape = pf::ColliderShape::Box;
-    top.size = Vec3(across, height, across);
-    top.center = Vec3(0.0f, height * 0.5f, 0.0f);
+    auto& trigger =
+        AddBox(root, Vec3(across, triggerHeight, across), Vec3(0.0f, triggerHeight * 0.5f, 0.0f), Touch::Trigger);
+    pf::GameObject& topObject = Child(scene, "Top", &root.transform());
+    auto& top = AddBox(topObject, Vec3(across, height, across), Vec3(0.0f, height * 0.5f, 0.0f), Touch::Solid);
 
     auto& hexagon = Child(scene, "Hexagon", &root.transform(), Vec3(0.0f, height * 0.5f, 0.0f));
     auto& hexMesh = AddMesh(hexagon, pf::Mesh::HexPrism, Vec3(diameter, height, diameter),
@@ -291,9 +275,7 @@ pf::GameObject& BuildPlatform(const DataReader& object, LevelBuildContext& ctx) 
         AddMesh(piece, pf::Mesh::Box, Vec3(diameter * 0.5f * 0.92f, height * 0.92f, across * 0.5f * 0.92f), pieceMaterial);
         auto& body = piece.AddComponent<pf::Rigidbody>();
         body.mass = t.Float("pieceMass", 0.01f, 100.0f);
-        auto& solid = piece.AddComponent<pf::Collider>();
-        solid.shape = pf::ColliderShape::Sphere;
-        solid.radius = pieceRadius;
+        AddSphere(piece, pieceRadius, Vec3(0.0f), Touch::Solid);
         pieces.push_back(&body);
     }
     exploded.SetActive(false);
@@ -309,8 +291,7 @@ pf::GameObject& BuildPlatform(const DataReader& object, LevelBuildContext& ctx) 
 
     auto& crackObject = Child(scene, "CrackParticle", &root.transform(), Vec3(0.0f, height, -across * 0.5f));
     auto& hitObject = Child(scene, "DemolishParticle", &root.transform(), Vec3(0.0f, height * 0.5f, 0.0f));
-    pf::GameObject* canvas = nullptr;
-    pf::TextLabel& label = AddCountLabel(scene, root.transform(), t, Vec3(0.0f, t.Float("labelY", 0.0f, 20.0f), 0.0f), canvas);
+    auto [canvas, label] = AddCountLabel(scene, root.transform(), t, Vec3(0.0f, t.Float("labelY", 0.0f, 20.0f), 0.0f));
 
     auto& platform = root.AddComponent<Platform>();
     platform.platformCount = CountOf(object);
@@ -319,7 +300,7 @@ pf::GameObject& BuildPlatform(const DataReader& object, LevelBuildContext& ctx) 
     platform.hexagonMeshRenderer = &hexMesh;
     platform.explodedHexagon = &exploded;
     platform.explodedHexagonRigidbodies = pieces;
-    platform.platformCanvas = canvas;
+    platform.platformCanvas = &canvas;
     platform.colliders = {&trigger, &top};
     platform.crackParticle = &AddBurst(crackObject, t.Object("crack"));
     platform.demolishParticle = &AddBurst(hitObject, t.Object("demolish"));
@@ -338,16 +319,12 @@ pf::GameObject& BuildSafe(const DataReader& object, LevelBuildContext& ctx) {
     const float dial = t.Float("dialRadius", 0.01f, 5.0f);
 
     // The root is the back edge of the safe's foot, so that tipping over lays it on its back.
-    pf::GameObject& root = Placed(object, ctx, "Safe");
-    root.SetTag("Obstacle");
-    const Vec3 colliderSize = Sized(t, "colliderSize", 0.05f, 50.0f);
-    auto& collider = AddTriggerBox(root, colliderSize, Vec3(0.0f, colliderSize.y * 0.5f, -size.z * 0.5f));
+    auto [root, collider] = PlaceObstacle(object, ctx, "Safe", t, -size.z * 0.5f);
 
     auto& body = Child(scene, "Body", &root.transform(), Vec3(0.0f, size.y * 0.5f, -size.z * 0.5f));
     AddMesh(body, pf::Mesh::Box, size, pf::MakeMaterial(t.Color("bodyColor"), "Safe"));
     // Solid once the safe lies tipped over: the runner steps round it.
-    auto& solid = body.AddComponent<pf::Collider>();
-    solid.size = size;
+    auto& solid = AddBox(body, size, Vec3(0.0f), Touch::Solid);
     solid.SetEnabled(false);
     auto& barrier = body.AddComponent<Barrier>();
     barrier.solid = &solid;
@@ -391,15 +368,14 @@ pf::GameObject& BuildSafe(const DataReader& object, LevelBuildContext& ctx) {
     }
 
     auto& fx = Child(scene, "HitEffectParticle", &root.transform(), Vec3(0.0f, size.y * 0.5f, -size.z - doorThickness));
-    pf::GameObject* canvas = nullptr;
-    pf::TextLabel& label = AddCountLabel(scene, root.transform(), t,
-                                         Vec3(0.0f, t.Float("labelY", 0.0f, 20.0f), -size.z * 0.5f), canvas);
+    auto [canvas, label] = AddCountLabel(scene, root.transform(), t,
+                                         Vec3(0.0f, t.Float("labelY", 0.0f, 20.0f), -size.z * 0.5f));
 
     auto& safe = root.AddComponent<SafeObstacle>();
     safe.circlePart = &dialObject.transform();
     safe.countText = &label;
     safe.count = CountOf(object);
-    safe.canvas = canvas;
+    safe.canvas = &canvas;
     safe.collider = &collider;
     safe.hitEffectParticle = &AddBurst(fx, t.Object("hit"));
     safe.caseMoneyList = money;
@@ -463,13 +439,86 @@ void CheckRoadGaps(const DataReader& level, const DataReader& tuning) {
             g.ground->Fail("gaps", "no Bridge spans the gap at z " + Number(g.z) + ", so the runner would cross it on air");
 }
 
+namespace {
+
+// An obstacle in the dump: its kind, its count, whether it has given way (its count label
+// is gone) and its tag.
+nlohmann::json ObstacleEntry(const char* kind, int count, const pf::GameObject* label, const pf::GameObject& o) {
+    return {{"kind", kind}, {"count", count}, {"open", label != nullptr && !label->activeSelf()}, {"tag", o.tag()}};
+}
+
+TrackFacts ObstacleFacts(bool live, int count, std::size_t money) {
+    TrackFacts f;
+    f.role = TrackFacts::Role::Obstacle;
+    f.live = live;
+    f.count = count;
+    f.money = static_cast<int>(money);
+    return f;
+}
+
+bool AnyEnabled(const std::vector<pf::Collider*>& colliders) {
+    return std::any_of(colliders.begin(), colliders.end(), [](const pf::Collider* c) { return c && c->enabled(); });
+}
+
+// The money lying on a platform or waiting in a safe is money like the money a level places.
+void MarkMoney(const std::vector<pf::Rigidbody*>& money, const LevelBuildContext& ctx) {
+    for (pf::Rigidbody* m : money) MarkBuiltAs(m->gameObject(), ctx.kinds, "Money");
+}
+
+}  // namespace
+
 void AddObstacleKinds(LevelKindTable& table) {
     table["Barrel"] = {[](const DataReader& o, const std::vector<std::string>&) { CountOf(o); },
-                       [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& { return BuildBarrel(o, ctx); }};
+                       [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& { return BuildBarrel(o, ctx); },
+                       "obstacles",
+                       [](const pf::GameObject& o) {
+                           const Barrel& b = *o.GetComponent<Barrel>();
+                           return ObstacleEntry("Barrel", b.barrelCount, b.canvas, o);
+                       },
+                       [](const pf::GameObject& o) {
+                           const Barrel& b = *o.GetComponent<Barrel>();
+                           TrackFacts f = ObstacleFacts(b.collider && b.collider->enabled(), b.barrelCount, 0);
+                           f.blastRadius = b.explosionCollider ? b.explosionCollider->radius : 0.0f;
+                           return f;
+                       }};
     table["Bridge"] = {CheckBridge,
-                       [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& { return BuildBridge(o, ctx); }};
+                       [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& { return BuildBridge(o, ctx); },
+                       "obstacles", [](const pf::GameObject& o) {
+                           const BridgeObstacle& b = *o.GetComponent<BridgeObstacle>();
+                           return ObstacleEntry("Bridge", b.count, b.canvas, o);
+                       }};
     table["Platform"] = {[](const DataReader& o, const std::vector<std::string>&) { CheckMoneyObstacle(o); },
-                         [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& { return BuildPlatform(o, ctx); }};
+                         [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+                             pf::GameObject& made = BuildPlatform(o, ctx);
+                             MarkMoney(made.GetComponent<Platform>()->moneyList, ctx);
+                             return made;
+                         },
+                         "obstacles",
+                         [](const pf::GameObject& o) {
+                             const Platform& p = *o.GetComponent<Platform>();
+                             return ObstacleEntry("Platform", p.platformCount, p.platformCanvas, o);
+                         },
+                         [](const pf::GameObject& o) {
+                             const Platform& p = *o.GetComponent<Platform>();
+                             TrackFacts f = ObstacleFacts(AnyEnabled(p.colliders), p.platformCount, p.moneyList.size());
+                             f.blocks = true;
+                             return f;
+                         },
+                         true};
     table["Safe"] = {[](const DataReader& o, const std::vector<std::string>&) { CheckMoneyObstacle(o); },
-                     [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& { return BuildSafe(o, ctx); }};
+                     [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+                         pf::GameObject& made = BuildSafe(o, ctx);
+                         MarkMoney(made.GetComponent<SafeObstacle>()->caseMoneyList, ctx);
+                         return made;
+                     },
+                     "obstacles",
+                     [](const pf::GameObject& o) {
+                         const SafeObstacle& s = *o.GetComponent<SafeObstacle>();
+                         return ObstacleEntry("Safe", s.count, s.canvas, o);
+                     },
+                     [](const pf::GameObject& o) {
+                         const SafeObstacle& s = *o.GetComponent<SafeObstacle>();
+                         return ObstacleFacts(o.CompareTag("Obstacle") && s.count > 0, s.count, s.caseMoneyList.size());
+                     },
+                     true};
 }

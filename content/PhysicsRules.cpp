@@ -1,10 +1,5 @@
-// What takes part in the physics step, from tuning.json's "Physics": the pairs of tags that
-// can ever overlap, the solids that pass through each other, and the runner's reach.
+#include "content/PhysicsRules.h"
 
-#include "content/DataReader.h"
-#include "content/GameRefs.h"
-#include "platform/Scene.h"
-#include "runner/PlayerController.h"
 #include "runner/RunnerReach.h"
 
 namespace {
@@ -24,17 +19,16 @@ pf::PhysicsWorld::TagPairs ReadTagPairs(const DataReader& t, const std::string& 
 
 }  // namespace
 
-void BuildPhysicsRules(GameRefs& refs) {
-    DataReader t = refs.tuning->Object("Physics");
+RunnerReach& BuildPhysicsRules(pf::Scene& scene, const DataReader& tuning, pf::GameObject& character) {
+    DataReader t = tuning.Object("Physics");
     if (!t.Has("triggerTagPairs")) t.Fail("triggerTagPairs", "missing");
     if (!t.Has("solidTagPairsApart")) t.Fail("solidTagPairsApart", "missing");
-    pf::PhysicsWorld& physics = refs.scene->physics();
+    pf::PhysicsWorld& physics = scene.physics();
     physics.SetTriggerTagPairs(ReadTagPairs(t, "triggerTagPairs"));
     physics.SetSolidTagPairsApart(ReadTagPairs(t, "solidTagPairsApart"));
-    if (!refs.player) return;
-    auto& reach = refs.player->gameObject().AddComponent<RunnerReach>();
-    reach.player = refs.player;
+    auto& reach = character.AddComponent<RunnerReach>();
     reach.behind = t.Float("reachBehind", 1.0f, 10000.0f);
     reach.ahead = t.Float("reachAhead", 1.0f, 10000.0f);
-    reach.bulletSpeed = refs.tuning->Object("Bullet").Float("speed", 0.0f, 1000.0f);
+    reach.bulletSpeed = tuning.Object("Bullet").Float("speed", 0.0f, 1000.0f);
+    return reach;
 }

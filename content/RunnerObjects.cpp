@@ -3,9 +3,8 @@
 // money, the bonus, ground, the finish line and the end trigger).
 //
 // Sizes and colours come from data/tuning.json; each kind reads its look when it builds.
-// Meshes are unit primitives scaled to size: a box, sphere or cylinder of scale s spans
-// s on each axis; the unit capsule is 1 across and 2 tall. The characters are figures of
-// content/Figures.cpp.
+// Objects, meshes and colliders are made with the blocks of content/WorldParts.h. The
+// characters are figures of content/Figures.cpp.
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +15,8 @@
 
 #include "armory/GunManager.h"
 #include "content/Figures.h"
-#include "content/GameRefs.h"
 #include "content/LevelKinds.h"
+#include "content/RunnerObjects.h"
 #include "content/RunnerPrefabs.h"
 #include "content/WorldParts.h"
 #include "flow/LevelManager.h"
@@ -41,29 +40,6 @@ namespace {
 
 using pf::Vec3;
 
-pf::ParticleEffect& AddBurst(pf::GameObject& go, const pf::Color& color, int burst) {
-    auto& p = go.AddComponent<pf::ParticleEffect>();
-    p.color = color;
-    p.burstCount = burst;
-    return p;
-}
-
-pf::Collider& AddTrigger(pf::GameObject& go, pf::ColliderShape shape) {
-    auto& c = go.AddComponent<pf::Collider>();
-    c.shape = shape;
-    c.isTrigger = true;
-    return c;
-}
-
-// The object's name: the level's "name" when it gives one (scripts find objects by it).
-std::string NameOf(const DataReader& object, const std::string& kind) {
-    return object.Has("name") ? object.String("name") : kind;
-}
-
-pf::GameObject& Placed(const DataReader& object, LevelBuildContext& ctx, const std::string& kind) {
-    return Child(ctx.scene, NameOf(object, kind), ctx.parent, object.Vec3("position"));
-}
-
 // Slow endless turn about y of a pickup's model.
 void Spin(pf::Transform& model, float secondsPerTurn) {
     pf::tween::RotateLocal(model, Vec3(0.0f, 360.0f, 0.0f), secondsPerTurn, pf::RotateMode::FullTurn)
@@ -77,12 +53,10 @@ void Spin(pf::Transform& model, float secondsPerTurn) {
 // hitRadius round, so that it covers the body and the head whatever the figure is built of.
 // The figure's meshes carry no colliders of their own.
 pf::Collider& AddEnemyHitVolume(pf::GameObject& root, const DataReader& look) {
-    auto& hit = AddTrigger(root, pf::ColliderShape::Capsule);
-    hit.radius = look.Float("hitRadius", 0.05f, 5.0f);
-    hit.height = look.Float("hitHeight", 0.1f, 10.0f);
-    if (hit.height < 2.0f * hit.radius) look.Fail("hitHeight", "must be at least twice hitRadius (a capsule)");
-    hit.center = Vec3(0.0f, hit.height * 0.5f, 0.0f);
-    return hit;
+    const float radius = look.Float("hitRadius", 0.05f, 5.0f);
+    const float height = look.Float("hitHeight", 0.1f, 10.0f);
+    if (height < 2.0f * radius) look.Fail("hitHeight", "must be at least twice hitRadius (a capsule)");
+    return AddCapsule(root, radius, height, Vec3(0.0f, height * 0.5f, 0.0f), Touch::Trigger);
 }
 
 // ---------------------------------------------------------------------------- money
@@ -113,10 +87,7 @@ struct MoneyLook {
 Money& BuildMoney(pf::Scene& scene, pf::GameObject& root, const MoneyLook& look, float height) {
     root.SetTag("Money");
     auto& money = root.AddComponent<Money>();
-    auto& trigger = AddTrigger(root, pf::ColliderShape::Sphere);
-    trigger.radius = look.triggerRadius;
-    trigger.center = Vec3(0.0f, height, 0.0f);
-    money.collidersList.push_back(&trigger);
+    money.collidersList.push_back(&AddSphere(root, look.triggerRadius, Vec3(0.0f, height, 0.0f), Touch::Trigger));
 
     auto& model = Child(scene, "Bill", &root.transform(), Vec3(0.0f, height, 0.0f));
     AddMesh(model, pf::Mesh::Box, look.billSize, pf::MakeMaterial(look.bill));
@@ -152,10 +123,8 @@ pf::GameObject& BuildGroundPiece(pf::Scene& scene, pf::Transform* parent, const 
                                  float length) {
     auto& piece = Child(scene, "GroundPiece", parent);
     piece.SetTag("Ground");
-    auto& c = piece.AddComponent<pf::Collider>();
-    c.shape = pf::ColliderShape::Box;
-    c.size = Vec3(look.width, look.thickness, length);
-    c.center = Vec3(0.0f, -look.thickness * 0.5f, 0.0f);
+    auto& c =
+        AddBox(piece, Vec3(look.width, look.thickness, length), Vec3(0.0f, -look.thickness * 0.5f, 0.0f), Touch::Solid);
     AddMesh(piece, pf::Mesh::Box, c.size, pf::MakeMaterial(secondTone ? look.toneB : look.toneA), c.center);
     if (look.edgeWidth > 0.0f) {
         auto edge = pf::MakeMaterial(look.edge);
@@ -172,15 +141,25 @@ pf::GameObject& BuildGroundPiece(pf::Scene& scene, pf::Transform* parent, const 
     return BuildGroundPiece(scene, parent, look, secondTone, look.pieceLength);
 }
 
+// A trigger across the track, triggerHeight tall and `depth` deep, on a root placed as the
+// level says and tagged as its kind: the finish line and the end of the level.
+pf::GameObject& PlaceTrackTrigger(const DataReader& object, LevelBuildContext& ctx, const std::string& kind,
+                                  float depth) {
+    const float width = GroundLook::Read(ctx.tuning).width;
+    const float height = ctx.tuning.Object("GroundSpawner").Float("triggerHeight", 0.5f, 50.0f);
+    pf::GameObject& root = Placed(object, ctx, kind);
+    root.SetTag(kind);
+    AddBox(root, Vec3(width, height, depth), Vec3(0.0f, height * 0.5f, 0.0f), Touch::Trigger);
+    return root;
+}
+
 // The road stands on an embankment that fills the trench under it (see BuildGround) from
 // the deck down to the trench floor; where the road stops, at a gap or at its end, the
 // embankment's face is the wall of the pit. Added to `go`, from `from` to `to` along its z.
 void AddEmbankment(pf::GameObject& go, const GroundLook& look, pf::MaterialPtr earth, float from, float to) {
     const float depth = look.pitDepth - look.thickness;
-    auto& c = go.AddComponent<pf::Collider>();
-    c.shape = pf::ColliderShape::Box;
-    c.size = Vec3(look.width, depth, to - from);
-    c.center = Vec3(0.0f, -look.thickness - depth * 0.5f, (from + to) * 0.5f);
+    auto& c = AddBox(go, Vec3(look.width, depth, to - from),
+                     Vec3(0.0f, -look.thickness - depth * 0.5f, (from + to) * 0.5f), Touch::Solid);
     AddMesh(go, pf::Mesh::Box, c.size, std::move(earth), c.center);
 }
 
@@ -226,9 +205,8 @@ Gate& BuildGate(const DataReader& object, LevelBuildContext& ctx, const std::str
     pf::GameObject& root = Placed(object, ctx, kind);
     root.SetTag("Gate");
 
-    auto& trigger = AddTrigger(root, pf::ColliderShape::Box);
-    trigger.size = Vec3(look.width, look.height, look.colliderDepth);
-    trigger.center = Vec3(0.0f, look.height * 0.5f, 0.0f);
+    AddBox(root, Vec3(look.width, look.height, look.colliderDepth), Vec3(0.0f, look.height * 0.5f, 0.0f),
+           Touch::Trigger);
 
     auto& panel = Child(scene, "Panel", &root.transform(), Vec3(0.0f, look.height * 0.5f, 0.0f));
     auto& panelMesh = AddMesh(panel, pf::Mesh::Box, Vec3(look.width, look.height, look.depth), nullptr);
@@ -280,10 +258,13 @@ void CheckSlideFields(const DataReader& object) {
 
 // ---------------------------------------------------------------------------- the scene's runner objects
 
-void BuildPlayer(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    DataReader t = refs.tuning->Object("PlayerController");
-    const int burst = t.Int("particleBurst", 0, 500);
+struct Character {
+    PlayerController& player;
+    pf::Transform& gunHolder;
+};
+
+Character BuildPlayer(pf::Scene& scene, const DataReader& tuning) {
+    DataReader t = tuning.Object("PlayerController");
 
     pf::GameObject& player = scene.CreateObject("Player");
     player.SetTag("Player");
@@ -291,17 +272,16 @@ void BuildPlayer(GameRefs& refs) {
     body.useGravity = false;
     body.freezeRotation = true;
     body.mass = t.Float("mass", 0.01f, 1000.0f);
-    auto& trigger = AddTrigger(player, pf::ColliderShape::Capsule);
-    trigger.radius = t.Float("colliderRadius", 0.05f, 5.0f);
-    trigger.height = t.Float("colliderHeight", 0.1f, 10.0f);
-    trigger.center = Vec3(0.0f, trigger.height * 0.5f, 0.0f);
+    const float radius = t.Float("colliderRadius", 0.05f, 5.0f);
+    const float height = t.Float("colliderHeight", 0.1f, 10.0f);
+    AddCapsule(player, radius, height, Vec3(0.0f, height * 0.5f, 0.0f), Touch::Trigger);
 
-    const float h = refs.tuning->Object("figures").Object("runner").Float("height", 0.3f, 5.0f);
+    const float h = tuning.Object("figures").Object("runner").Float("height", 0.3f, 5.0f);
     // The figure holds the gun where the gun holder is: the one place both take it from.
     const Vec3 holdPoint = t.Vec3("gunHolderPosition");
     auto& anim = player.AddComponent<pf::Animator>();
-    BuildFigure(scene, player, anim, *refs.tuning, "runner",
-                {t.Color("bodyColor"), refs.tuning->Object("figures").Object("runner").Color("headColor")}, &holdPoint);
+    BuildFigure(scene, player, anim, tuning, "runner",
+                {t.Color("bodyColor"), tuning.Object("figures").Object("runner").Color("headColor")}, &holdPoint);
     auto& animation = player.AddComponent<PlayerAnimation>();
     animation.anmtr = &anim;
 
@@ -322,23 +302,25 @@ void BuildPlayer(GameRefs& refs) {
     pc.gunHolderParent = &holderParent.transform();
     pc.gunHolder = &holder.transform();
     pc.rb = &body;
-    pc.dollarCollectParticle = &AddBurst(dollar, t.Color("collectParticleColor"), burst);
-    pc.greenGateParticle = &AddBurst(green, t.Color("greenGateParticleColor"), burst);
-    pc.redGateParticle = &AddBurst(red, t.Color("redGateParticleColor"), burst);
+    pc.dollarCollectParticle = &AddBurst(dollar, t.Object("collectParticle"));
+    pc.greenGateParticle = &AddBurst(green, t.Object("greenGateParticle"));
+    pc.redGateParticle = &AddBurst(red, t.Object("redGateParticle"));
     pc.LightHapticFeedback = &light.AddComponent<pf::HapticFeedback>();
     pc.LightHapticFeedback->pattern = "light";
     pc.MediumHapticFeedback = &medium.AddComponent<pf::HapticFeedback>();
     pc.MediumHapticFeedback->pattern = "medium";
     pc.finger = &finger;
     animation.player = &pc;
-
-    refs.player = &pc;
-    refs.gunHolder = &holder.transform();
+    return {pc, holder.transform()};
 }
 
-void BuildCameraRig(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    DataReader t = refs.tuning->Object("CameraController");
+struct CameraRig {
+    CameraController& rig;
+    pf::Transform& mergeAnchor;
+};
+
+CameraRig BuildCameraRig(pf::Scene& scene, const DataReader& tuning, const PlayerController& player) {
+    DataReader t = tuning.Object("CameraController");
 
     pf::GameObject& rig = scene.CreateObject("CameraRig");
     auto& gamePos = Child(scene, "GamePos", &rig.transform(), t.Vec3("runAnchorPosition"));
@@ -356,12 +338,10 @@ void BuildCameraRig(GameRefs& refs) {
     auto& cc = rig.AddComponent<CameraController>();
     cc.gamePos = &gamePos.transform();
     cc.mergePos = &mergePos.transform();
-    cc.player = &refs.player->transform();
+    cc.player = &player.transform();
     cc.lerpValue = t.Float("lerpValue");
     cc.camera = &cameraObj.transform();
-
-    refs.cameraRig = &cc;
-    refs.camera = &camera;
+    return {cc, mergePos.transform()};
 }
 
 // The land around the track: green ground level with the deck's underside, cut along the
@@ -369,14 +349,12 @@ void BuildCameraRig(GameRefs& refs) {
 // deck behind the start) stands in the trench on its embankment, so a gap left in a road
 // is a real pit: what drops into it, as enemies do from an opening bridge, lands on the
 // trench floor, pitDepth below the deck.
-void BuildGround(GameRefs& refs) {
-    pf::Scene& scene = *refs.scene;
-    DataReader t = refs.tuning->Object("GroundSpawner");
-    const GroundLook look = GroundLook::Read(*refs.tuning);
+void BuildGround(pf::Scene& scene, const DataReader& tuning) {
+    DataReader t = tuning.Object("GroundSpawner");
+    const GroundLook look = GroundLook::Read(tuning);
 
     pf::GameObject& root = scene.CreateObject("Ground");
     root.SetTag("Ground");
-    refs.groundRoot = &root.transform();
 
     const float size = t.Float("backdropSize", 10.0f, 5000.0f);
     const float depth = t.Float("backdropDepth", 0.01f, 100.0f);
@@ -389,18 +367,15 @@ void BuildGround(GameRefs& refs) {
         auto& land = Child(scene, side < 0.0f ? "BackdropLeft" : "BackdropRight", &root.transform(),
                            Vec3(side * (look.width + sideWidth) * 0.5f, -look.thickness, 0.0f));
         land.SetTag("Ground");
-        auto& c = land.AddComponent<pf::Collider>();
-        c.size = Vec3(sideWidth, look.pitDepth - look.thickness + depth, size);
-        c.center = Vec3(0.0f, -c.size.y * 0.5f, 0.0f);
+        const float landDepth = look.pitDepth - look.thickness + depth;
+        AddBox(land, Vec3(sideWidth, landDepth, size), Vec3(0.0f, -landDepth * 0.5f, 0.0f), Touch::Solid);
         AddMesh(land, pf::Mesh::Box, Vec3(sideWidth, depth, size), grass, Vec3(0.0f, -depth * 0.5f, 0.0f));
-        AddMesh(land, pf::Mesh::Box, Vec3(sideWidth, c.size.y - depth, size), earth,
-                Vec3(0.0f, -depth - (c.size.y - depth) * 0.5f, 0.0f));
+        AddMesh(land, pf::Mesh::Box, Vec3(sideWidth, landDepth - depth, size), earth,
+                Vec3(0.0f, -depth - (landDepth - depth) * 0.5f, 0.0f));
     }
     auto& floor = Child(scene, "TrenchFloor", &root.transform(), Vec3(0.0f, -look.pitDepth, 0.0f));
     floor.SetTag("Ground");
-    auto& fc = floor.AddComponent<pf::Collider>();
-    fc.size = Vec3(look.width, depth, size);
-    fc.center = Vec3(0.0f, -depth * 0.5f, 0.0f);
+    auto& fc = AddBox(floor, Vec3(look.width, depth, size), Vec3(0.0f, -depth * 0.5f, 0.0f), Touch::Solid);
     AddMesh(floor, pf::Mesh::Box, fc.size, pf::MakeMaterial(t.Color("pitFloorColor")), fc.center);
 
     // The deck behind the start line, where the character stands between runs.
@@ -413,7 +388,7 @@ void BuildGround(GameRefs& refs) {
 
     auto& spawnerObj = scene.CreateObject("GroundSpawner");
     auto& spawner = spawnerObj.AddComponent<GroundSpawner>();
-    spawner.groundPartPrefab = MakeGroundPiecePrefab(*refs.tuning);
+    spawner.groundPartPrefab = MakeGroundPiecePrefab(tuning);
     spawner.parent = &root.transform();
     spawner.groundCount = t.Int("groundCount", 0, 1000);
     spawner.zPos = t.Float("zPos");
@@ -433,9 +408,7 @@ pf::Prefab MoneyBodyPrefab(const MoneyLook& look, float mass, float drag) {
         body.mass = mass;
         body.drag = drag;
         body.freezeRotation = true;
-        auto& solid = root.AddComponent<pf::Collider>();
-        solid.shape = pf::ColliderShape::Sphere;
-        solid.radius = look.solidRadius;
+        auto& solid = AddSphere(root, look.solidRadius, Vec3(0.0f), Touch::Solid);
         Money& money = BuildMoney(scene, root, look, 0.0f);
         money.collidersList.insert(money.collidersList.begin(), &solid);
         return root;
@@ -464,21 +437,43 @@ pf::Prefab MakeGroundPiecePrefab(const DataReader& tuning) {
 
 // ---------------------------------------------------------------------------- scene part
 
-void BuildRunnerObjects(GameRefs& refs) {
-    CheckFigures(*refs.tuning);  // the enemies' and friends' figures are built with the levels
-    BuildPlayer(refs);
-    BuildCameraRig(refs);
-    BuildGround(refs);
-}
-
-void LinkRunnerObjects(GameRefs& refs) {
-    // Defaults for references the flow, armory and gun builders may already have set.
-    if (refs.levelManager && !refs.levelManager->playerController) refs.levelManager->playerController = refs.player;
-    if (refs.gunManager && !refs.gunManager->playerController) refs.gunManager->playerController = refs.player;
-    if (refs.bulletPool && !refs.bulletPool->moneyPrefab) refs.bulletPool->moneyPrefab = MakeThrownMoneyPrefab(*refs.tuning);
+RunnerParts BuildRunner(pf::Scene& scene, const DataReader& tuning) {
+    CheckFigures(tuning);  // the enemies' and friends' figures are built with the levels
+    const Character character = BuildPlayer(scene, tuning);
+    const CameraRig camera = BuildCameraRig(scene, tuning, character.player);
+    BuildGround(scene, tuning);
+    return {character.player, character.gunHolder, camera.rig, camera.mergeAnchor};
 }
 
 // ---------------------------------------------------------------------------- level kinds
+
+namespace {
+
+nlohmann::json PositionOf(const pf::GameObject& o) {
+    const Vec3 p = o.transform().position();
+    return nlohmann::json::array({p.x, p.y, p.z});
+}
+
+// Every kind of gate: in the dump its x, whether it still stands and whether a moving gate
+// moves (null for the others); on the track the stat it changes and by how much.
+nlohmann::json GateEntry(const pf::GameObject& o) {
+    const auto* mover = o.GetComponent<MovingGate>();
+    return {{"x", o.transform().position().x},
+            {"active", o.activeSelf()},
+            {"canMove", mover ? nlohmann::json(mover->canMove) : nlohmann::json(nullptr)}};
+}
+
+TrackFacts GateFacts(const pf::GameObject& o) {
+    const Gate& gate = *o.GetComponent<Gate>();
+    TrackFacts f;
+    f.role = TrackFacts::Role::Gate;
+    f.live = o.CompareTag("Gate");
+    f.stat = gate.gateType;
+    f.value = gate.gateValue;
+    return f;
+}
+
+}  // namespace
 
 void AddRunnerKinds(LevelKindTable& table) {
     auto none = [](const DataReader&, const std::vector<std::string>&) {};
@@ -487,7 +482,8 @@ void AddRunnerKinds(LevelKindTable& table) {
         [](const DataReader& o, const std::vector<std::string>&) { CheckGateFields(o); },
         [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
             return BuildGate(o, ctx, "Gate").gameObject();
-        }};
+        },
+        "gates", GateEntry, GateFacts};
 
     // A sliding gate that also carries a Gate record with the same type and value, so the
     // character applies it like any standing gate.
@@ -509,7 +505,8 @@ void AddRunnerKinds(LevelKindTable& table) {
             single.maxValue = o.Float("maxValue");
             single.minValue = o.Float("minValue");
             return gate.gameObject();
-        }};
+        },
+        "gates", GateEntry, GateFacts};
 
     table["MovingGate"] = {
         [](const DataReader& o, const std::vector<std::string>&) { CheckSlideFields(o); },
@@ -520,7 +517,8 @@ void AddRunnerKinds(LevelKindTable& table) {
             mover.maxValue = o.Float("maxValue");
             mover.time = o.Float("time");
             return gate.gameObject();
-        }};
+        },
+        "gates", GateEntry, GateFacts};
 
     table["Enemy"] = {
         [](const DataReader& o, const std::vector<std::string>&) { o.Bool("canMove", false); },
@@ -536,13 +534,23 @@ void AddRunnerKinds(LevelKindTable& table) {
 
             auto& enemy = root.AddComponent<EnemyController>();
             enemy.anmtr = &anim;
-            enemy.deathParticle = &AddBurst(fx, t.Color("deathParticleColor"), t.Int("particleBurst", 0, 500));
+            enemy.deathParticle = &AddBurst(fx, t.Object("deathParticle"));
             enemy.coll = &coll;
             enemy.liveMaterial = figure.body->sharedMaterial;
             enemy.deathMaterial = pf::MakeMaterial(t.Color("deathColor"), "EnemyDead");
             enemy.renderer = figure.body;
             enemy.canMove = o.Bool("canMove", false);
             return root;
+        },
+        "enemies",
+        [](const pf::GameObject& o) -> nlohmann::json {
+            return {{"dead", o.GetComponent<EnemyController>()->isDead}, {"position", PositionOf(o)}};
+        },
+        [](const pf::GameObject& o) {
+            TrackFacts f;
+            f.role = TrackFacts::Role::Enemy;
+            f.live = !o.GetComponent<EnemyController>()->isDead;
+            return f;
         }};
 
     table["Friend"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
@@ -553,6 +561,10 @@ void AddRunnerKinds(LevelKindTable& table) {
                                        {t.Color("bodyColor"), t.Color("headColor")});
                            root.AddComponent<FriendController>()._anmtr = &anim;
                            return root;
+                       },
+                       "friends", [](const pf::GameObject& o) -> nlohmann::json {
+                           const pf::Animator* anim = o.GetComponent<FriendController>()->_anmtr;
+                           return {{"running", anim != nullptr && anim->GetBool("isRun")}, {"position", PositionOf(o)}};
                        }};
 
     // A pickup placed on the track hovers without a body; it is never on the ground.
@@ -561,6 +573,14 @@ void AddRunnerKinds(LevelKindTable& table) {
                           pf::GameObject& root = Placed(o, ctx, "Money");
                           BuildMoney(ctx.scene, root, look, look.hoverHeight);
                           return root;
+                      },
+                      nullptr, nullptr, [](const pf::GameObject& o) {
+                          const auto& colliders = o.GetComponent<Money>()->collidersList;
+                          TrackFacts f;
+                          f.role = TrackFacts::Role::Pickup;
+                          f.live = o.CompareTag("Money") && std::any_of(colliders.begin(), colliders.end(),
+                                                                        [](const pf::Collider* c) { return c && c->enabled(); });
+                          return f;
                       }};
 
     table["Bonus"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
@@ -569,9 +589,8 @@ void AddRunnerKinds(LevelKindTable& table) {
                           const float size = t.Float("bonusSize", 0.1f, 5.0f);
                           pf::GameObject& root = Placed(o, ctx, "Bonus");
                           root.SetTag("Bonus");
-                          auto& trigger = AddTrigger(root, pf::ColliderShape::Sphere);
-                          trigger.radius = size * 0.7f;
-                          trigger.center = Vec3(0.0f, look.hoverHeight + size * 0.5f, 0.0f);
+                          auto& trigger = AddSphere(root, size * 0.7f, Vec3(0.0f, look.hoverHeight + size * 0.5f, 0.0f),
+                                                    Touch::Trigger);
                           auto& model = Child(ctx.scene, "Orb", &root.transform(), trigger.center);
                           AddMesh(model, pf::Mesh::Box, Vec3(size), pf::MakeMaterial(t.Color("bonusColor")));
                           Spin(model.transform(), look.spinSeconds);
@@ -581,6 +600,12 @@ void AddRunnerKinds(LevelKindTable& table) {
                           label.text = t.String("bonusText");
                           label.height = size * 0.5f;
                           return root;
+                      },
+                      nullptr, nullptr, [](const pf::GameObject& o) {
+                          TrackFacts f;
+                          f.role = TrackFacts::Role::Bonus;
+                          f.live = o.CompareTag("Bonus");
+                          return f;
                       }};
 
     // A straight road from the position along +z, `length` long (in whole pieces of
@@ -644,15 +669,10 @@ void AddRunnerKinds(LevelKindTable& table) {
 
     // The finish line: a chequered strip across the track and a trigger tagged "Finish".
     table["Finish"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+                           pf::GameObject& root = PlaceTrackTrigger(o, ctx, "Finish", 0.5f);
                            DataReader t = ctx.tuning.Object("GroundSpawner");
                            const GroundLook look = GroundLook::Read(ctx.tuning);
-                           const float height = t.Float("triggerHeight", 0.5f, 50.0f);
                            const int squares = t.Int("finishSquares", 1, 64);
-                           pf::GameObject& root = Placed(o, ctx, "Finish");
-                           root.SetTag("Finish");
-                           auto& trigger = AddTrigger(root, pf::ColliderShape::Box);
-                           trigger.size = Vec3(look.width, height, 0.5f);
-                           trigger.center = Vec3(0.0f, height * 0.5f, 0.0f);
                            const float side = look.width / static_cast<float>(squares);
                            pf::MaterialPtr tone[2] = {pf::MakeMaterial(t.Color("finishColorA")),
                                                       pf::MakeMaterial(t.Color("finishColorB"))};
@@ -667,14 +687,6 @@ void AddRunnerKinds(LevelKindTable& table) {
                        }};
 
     table["End"] = {none, [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
-                        DataReader t = ctx.tuning.Object("GroundSpawner");
-                        const GroundLook look = GroundLook::Read(ctx.tuning);
-                        const float height = t.Float("triggerHeight", 0.5f, 50.0f);
-                        pf::GameObject& root = Placed(o, ctx, "End");
-                        root.SetTag("End");
-                        auto& trigger = AddTrigger(root, pf::ColliderShape::Box);
-                        trigger.size = Vec3(look.width, height, 1.0f);
-                        trigger.center = Vec3(0.0f, height * 0.5f, 0.0f);
-                        return root;
+                        return PlaceTrackTrigger(o, ctx, "End", 1.0f);
                     }};
 }

@@ -14,10 +14,13 @@
 // What takes part in a step (the cost of a step follows what is near, not the whole level):
 //  - Reach: while one is set, bodies and colliders farther than `behind` back or `ahead` in
 //    front of the focus (measured along `forward`) are out of the world: not simulated, no
-//    overlaps, not hit by rays, each kept as it was (a body keeps its velocity); a simulated
-//    body behind the focus still moving (awake) stays in until it comes to rest. They come
-//    back as the focus reaches them; an overlap that went on while one side was out does
-//    not begin again. The game sets the reach each step around what matters (the runner).
+//    overlaps, not hit by rays, not visited by the step at all, each kept as it was (a body
+//    keeps its place, its velocities and its sleep); a simulated body behind the focus still
+//    moving (awake) stays in until it comes to rest, or for at most 5 s. They come back as
+//    the focus reaches them; one that code moves while it is out is judged again within a
+//    few steps. An overlap that went on while one side was out does not begin again. Out of
+//    reach, a body or solid stays as a support while a simulated body is near it. The game
+//    sets the reach each step around what matters (the runner).
 //  - Sleep: a simulated body at rest for a while sleeps until something touches it, code
 //    moves it or sets its velocity, or the solid it rests on moves or goes away.
 //  - The overlap pass tests only pairs in which something moved (or joined) since the last
@@ -90,6 +93,8 @@ public:
     // Overlapping pairs the overlap pass holds (touching or near), and in the dynamics world.
     int overlapPairCount() const;
     int contactPairCount() const;
+    // Objects the dynamics step walks: bodies and fixed solids in its world.
+    int dynamicsObjectCount() const;
 
     // The mass used for a body: at least a tiny positive value, so no impulse divides by 0.
     static float EffectiveMass(float mass);

@@ -507,7 +507,9 @@ Scene::Scene(Services services, std::uint64_t seed)
       haptics_(services.haptics ? services.haptics : ownHaptics_.get()),
       physics_(std::make_unique<PhysicsWorld>()),
       tweens_(std::make_unique<TweenSystem>()),
-      random_(seed) {}
+      random_(seed) {
+    tweens_->SetSightTest([this](const Vec3& point, float margin) { return OutOfSight(point, margin); });
+}
 
 // Every object goes as it would at the end of a frame (OnDisable, OnDestroy), so that
 // singletons clear themselves and colliders leave the physics world, then whatever is left.
@@ -653,6 +655,15 @@ Camera* Scene::mainCamera() const {
 Ray Scene::ScreenPointToRay(const Vec2& pixel) const {
     if (const Camera* cam = mainCamera()) return cam->ScreenPointToRay(pixel, input_.screenWidth, input_.screenHeight);
     return Ray{Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f)};
+}
+
+bool Scene::OutOfSight(const Vec3& point, float margin) const {
+    const Camera* cam = mainCamera();
+    if (!cam) return false;
+    const Transform& t = cam->transform();
+    const Vec3 d = point - t.position();
+    if (glm::length(d) - margin >= std::max(cam->fogEnd, cam->fogStart)) return true;
+    return glm::dot(d, t.forward()) < -margin;
 }
 
 namespace {

@@ -120,6 +120,14 @@ public:
     void SetMainCamera(Camera* camera) { mainCamera_ = camera; }
     Camera* mainCamera() const;
     Ray ScreenPointToRay(const Vec2& pixel) const;
+    // Whether a point, with `margin` metres round it, lies where the main camera shows
+    // nothing: past the end of its fog (the renderer draws nothing there) or behind it.
+    // False without a camera. Work that only shows (posing, endless spins) may wait there.
+    bool OutOfSight(const Vec3& point, float margin) const;
+    // What waits out of sight is looked at every kSightCheckFrames frames, with a margin
+    // (m) that covers its size and what the camera travels in between.
+    static constexpr int kSightCheckFrames = 8;
+    static constexpr float kSightMargin = 12.0f;
     bool Raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit& hit) const {
         return physics_->Raycast(ray, maxDistance, mask, hit);
     }

@@ -28,7 +28,26 @@ void Skeleton::CaptureRest() {
     from_ = target_ = pose_;
 }
 
-void Skeleton::LateUpdate() { Apply(scene().deltaTime()); }
+// A figure is looked at every few frames, so it is posed again before it can show.
+bool Skeleton::Unseen() {
+    if (--sightCheckIn_ > 0) return unseen_;
+    sightCheckIn_ = Scene::kSightCheckFrames;
+    unseen_ = scene().OutOfSight(transform().position(), Scene::kSightMargin);
+    return unseen_;
+}
+
+void Skeleton::LateUpdate() {
+    const float dt = scene().deltaTime();
+    if (Unseen()) {
+        unseenTime_ += dt;
+        return;
+    }
+    const float passed = unseenTime_ + dt;
+    waking_ = unseenTime_ > 0.0f;
+    unseenTime_ = 0.0f;
+    Apply(passed);
+    waking_ = false;
+}
 
 int Skeleton::PickState() const {
     if (!map) return -1;
@@ -61,6 +80,10 @@ void Skeleton::Apply(float dt) {
         from_ = pose_;
         state_ = picked;
         stateTime_ = 0.0f;
+        // Entered while the figure was out of sight: a trigger's state has been playing
+        // since its trigger (the blend from the old pose is long over by then).
+        if (waking_ && next && next->when == AnimationState::When::Trigger)
+            stateTime_ = std::min(animator->timeSinceTrigger(), dt);
         triggerCount_ = animator->triggerCount();
         stateName_ = next ? next->name : std::string();
     } else {

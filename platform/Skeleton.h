@@ -18,6 +18,12 @@
 // A trigger set again restarts a timed state; a holding one plays on. A final state (a fall
 // that ends lying down) is never left once entered.
 //
+// Out of sight (Scene::OutOfSight: past the fog's end, where nothing is drawn, or behind
+// the camera) a figure is not posed: its time runs on, and the first frame it is in sight
+// again poses it for all the time that passed, picking its state afresh (a trigger's state
+// entered meanwhile runs from its trigger), so a far crowd costs nothing per frame but a
+// glance every few frames.
+//
 // The skin: the body's colour is the colour of one renderer (`skin`); every other part
 // takes that colour times its own shade each frame, so a colour tween on the skin (a death
 // fade) shows on the whole figure.
@@ -90,6 +96,8 @@ protected:
 private:
     int PickState() const;
     void CaptureRest();
+    // True when the figure is out of sight this frame (looked at every few frames).
+    bool Unseen();
 
     std::vector<Vec3> restPosition_;
     std::vector<Quat> restRotation_;
@@ -100,6 +108,10 @@ private:
     Pose from_;    // the pose shown when the state changed
     Pose target_;  // the state's own pose this frame
     Pose pose_;
+    bool unseen_ = false;
+    bool waking_ = false;      // posing the first frame back in sight
+    float unseenTime_ = 0.0f;  // seconds not posed
+    int sightCheckIn_ = 0;     // frames until the next look
 };
 
 }  // namespace pf

@@ -237,19 +237,11 @@ Tween Fade(UiImage& image, float alpha, float duration) {
     return system.impl().Add(system, std::move(d));
 }
 
-int Kill(Transform& t, bool complete) {
-    return t.gameObject().scene().tweens().impl().KillMatching(
-        [&](const TweenData& d) { return d.transform == &t; }, complete);
-}
+int Kill(Transform& t, bool complete) { return t.gameObject().scene().tweens().impl().KillTarget(&t, complete); }
 
-int Kill(MeshRenderer& r, bool complete) {
-    return r.scene().tweens().impl().KillMatching([&](const TweenData& d) { return d.renderer == &r; }, complete);
-}
+int Kill(MeshRenderer& r, bool complete) { return r.scene().tweens().impl().KillTarget(&r, complete); }
 
-int Kill(UiImage& image, bool complete) {
-    return image.scene().tweens().impl().KillMatching([&](const TweenData& d) { return d.image == &image; },
-                                                      complete);
-}
+int Kill(UiImage& image, bool complete) { return image.scene().tweens().impl().KillTarget(&image, complete); }
 
 void KillAll(Scene& scene, bool complete) { scene.tweens().KillAll(complete); }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Render.h"
+#include "platform/Scene.h"
 #include "platform/TweenSystemImpl.h"
 #include "platform/Ui.h"
 
@@ -59,7 +60,11 @@ void Write(TweenData& d, const Vec4& v) {
 Tween TweenSystem::Impl::Add(TweenSystem& system, std::unique_ptr<TweenData> data) {
     const std::uint64_t id = ++nextId;
     TweenData& d = *data;
+    d.id = id;
+    d.sightCheckIn = static_cast<int>(id % Scene::kSightCheckFrames);  // spread over the frames
     tweens.emplace(id, std::move(data));
+    running.push_back(&d);
+    if (const void* target = d.Target()) byTarget.emplace(target, id);
     if (!Alive(d)) {
         d.state = TweenData::State::Done;
     } else if (d.duration <= 0.0f) {
@@ -166,12 +171,68 @@ void TweenSystem::Impl::Stop(TweenData& d, bool complete) {
     d.state = TweenData::State::Done;
 }
 
+namespace {
+
+// An endless tween may wait while its target is out of sight: only its time runs on.
+bool MayWait(const TweenData& d) {
+    return d.loops < 0 && d.state == TweenData::State::Running && d.transform != nullptr;
+}
+
+}  // namespace
+
+void TweenSystem::Impl::Forget(TweenData& d) {
+    const std::uint64_t id = d.id;
+    if (const void* target = d.Target()) {
+        auto [first, last] = byTarget.equal_range(target);
+        for (auto it = first; it != last; ++it)
+            if (it->second == id) {
+                byTarget.erase(it);
+                break;
+            }
+    }
+    tweens.erase(id);  // frees d
+}
+
+// A share of the waiting tweens is looked at each frame; those back in sight take up their
+// place among the running ones with the time that passed, the ones gone are dropped.
+void TweenSystem::Impl::WakeDormant() {
+    std::size_t n = std::min(dormant.size(), std::max<std::size_t>(16, dormant.size() / Scene::kSightCheckFrames));
+    bool woke = false;
+    for (; n > 0 && !dormant.empty(); --n) {
+        if (dormantCursor >= dormant.size()) dormantCursor = 0;
+        TweenData* d = dormant[dormantCursor];
+        // Not expired means alive (one thread): no need to lock the owner for a look.
+        const bool gone =
+            d->state == TweenData::State::Done || d->owner.expired() || d->transform->gameObject().destroyed();
+        if (!gone && outOfSight && outOfSight(d->transform->position(), Scene::kSightMargin)) {
+            ++dormantCursor;
+            continue;
+        }
+        dormant[dormantCursor] = dormant.back();
+        dormant.pop_back();
+        d->dormant = false;
+        if (gone) {
+            Forget(*d);
+            continue;
+        }
+        d->elapsed += static_cast<float>(clock - d->dormantSince);
+        d->sightCheckIn = Scene::kSightCheckFrames;
+        running.push_back(d);
+        woke = true;
+    }
+    if (woke)
+        std::sort(running.begin(), running.end(), [](const TweenData* a, const TweenData* b) { return a->id < b->id; });
+}
+
 void TweenSystem::Impl::Advance(float dt) {
     if (advanceDepth == 0) Sweep();
     ++advanceDepth;
+    if (advanceDepth == 1) WakeDormant();
     const std::uint64_t last = nextId;  // tweens made during this pass start next frame
-    for (auto it = tweens.begin(); it != tweens.end() && it->first <= last; ++it) {
-        TweenData& d = *it->second;
+    bool slept = false;
+    for (std::size_t i = 0, n = running.size(); i < n; ++i) {
+        TweenData& d = *running[i];
+        if (d.id > last || d.dormant) continue;
         if (d.state == TweenData::State::Done) continue;
         if (!Alive(d)) {
             d.state = TweenData::State::Done;
@@ -207,19 +268,48 @@ void TweenSystem::Impl::Advance(float dt) {
             }
         }
         if (!done && d.state == TweenData::State::Running) Apply(d, Evaluate(d.ease, d.elapsed / d.duration));
+        if (outOfSight && MayWait(d) && --d.sightCheckIn <= 0) {
+            d.sightCheckIn = Scene::kSightCheckFrames;
+            if (outOfSight(d.transform->position(), Scene::kSightMargin)) {
+                d.dormant = true;
+                d.dormantSince = clock + static_cast<double>(dt);
+                dormant.push_back(&d);
+                slept = true;
+            }
+        }
     }
     --advanceDepth;
-    if (advanceDepth == 0) Sweep();
+    if (advanceDepth == 0) {
+        clock += static_cast<double>(dt);
+        if (slept) std::erase_if(running, [](const TweenData* d) { return d->dormant; });
+        Sweep();
+    }
 }
 
 void TweenSystem::Impl::Sweep() {
-    std::erase_if(tweens, [](const auto& kv) { return kv.second->state == TweenData::State::Done; });
+    std::erase_if(running, [this](TweenData* d) {
+        if (d->state != TweenData::State::Done) return false;
+        Forget(*d);
+        return true;
+    });
+}
+
+int TweenSystem::Impl::KillTarget(const void* target, bool complete) {
+    std::vector<std::uint64_t> ids;
+    auto [first, last] = byTarget.equal_range(target);
+    for (auto it = first; it != last; ++it) ids.push_back(it->second);
+    std::sort(ids.begin(), ids.end());
+    return KillIds(ids, complete);
 }
 
 int TweenSystem::Impl::KillMatching(const std::function<bool(const TweenData&)>& match, bool complete) {
     std::vector<std::uint64_t> ids;
     for (auto& [id, d] : tweens)
         if (d->state != TweenData::State::Done && match(*d)) ids.push_back(id);
+    return KillIds(ids, complete);
+}
+
+int TweenSystem::Impl::KillIds(std::vector<std::uint64_t>& ids, bool complete) {
     int killed = 0;
     for (std::uint64_t id : ids) {
         TweenData* d = Find(id);
@@ -236,6 +326,7 @@ TweenSystem::TweenSystem() : impl_(std::make_unique<Impl>()) {}
 TweenSystem::~TweenSystem() = default;
 
 void TweenSystem::Advance(float dt) { impl_->Advance(dt); }
+void TweenSystem::SetSightTest(SightTest test) { impl_->outOfSight = std::move(test); }
 
 void TweenSystem::KillAll(bool complete) {
     impl_->KillMatching([](const TweenData&) { return true; }, complete);

@@ -1,7 +1,10 @@
 #pragma once
 // The running tweens of one scene (the factory functions are in Tween.h).
 
+#include <functional>
 #include <memory>
+
+#include "platform/Math.h"
 
 namespace pf {
 
@@ -18,6 +21,10 @@ public:
     // their completions (tweens started by those completions keep running).
     void KillAll(bool complete);
     int activeCount() const;
+    // Whether a point, with a margin round it, is out of sight (the scene sets it); endless
+    // tweens of targets out of sight wait until they are back in sight.
+    using SightTest = std::function<bool(const Vec3& point, float margin)>;
+    void SetSightTest(SightTest test);
 
     struct Impl;
     Impl& impl() { return *impl_; }

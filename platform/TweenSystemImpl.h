@@ -6,11 +6,19 @@
 // stays in the table, marked done, until the next Advance sweeps it; until then a late
 // OnComplete on a tween that already reached its end (a zero-duration one) still runs, and
 // a late SetRelative / SetDelay on a zero-duration tween still takes effect.
+//
+// Advance walks `running` (in id order), not the table: an endless tween whose target is
+// out of sight (Scene::OutOfSight) waits in `dormant`, looked at every few frames, and
+// when it is back in sight it is advanced by all the time that passed, so nobody sees the
+// difference. Tweens are also filed by target, so killing the tweens of one target does
+// not walk them all.
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/GameObject.h"
 #include "platform/Tween.h"
@@ -58,12 +66,30 @@ struct TweenData {
     bool reachedEnd = false;  // completed (not killed or dropped)
     bool instant = false;     // completed inside the call that created it
     bool completionRan = false;
+
+    std::uint64_t id = 0;
+    bool dormant = false;       // waiting out of sight
+    double dormantSince = 0.0;  // the system's clock when it began to wait
+    int sightCheckIn = 0;       // frames until its target is looked at
+
+    // What it writes, for filing it by target.
+    const void* Target() const {
+        if (transform) return transform;
+        if (renderer) return renderer;
+        return image;
+    }
 };
 
 struct TweenSystem::Impl {
     std::map<std::uint64_t, std::unique_ptr<TweenData>> tweens;
+    std::vector<TweenData*> running;  // every tween of the table not dormant, by id
+    std::vector<TweenData*> dormant;
+    std::unordered_multimap<const void*, std::uint64_t> byTarget;
     std::uint64_t nextId = 0;
     int advanceDepth = 0;
+    double clock = 0.0;  // seconds advanced so far
+    std::size_t dormantCursor = 0;
+    SightTest outOfSight;
 
     Tween Add(TweenSystem& system, std::unique_ptr<TweenData> data);
     TweenData* Find(std::uint64_t id);
@@ -77,8 +103,12 @@ struct TweenSystem::Impl {
     // Ends the tween; with `complete` a finite one first jumps to its end.
     void Stop(TweenData& d, bool complete);
     void Advance(float dt);
+    void WakeDormant();
+    void Forget(TweenData& d);  // out of the table and the files
     void Sweep();
     int KillMatching(const std::function<bool(const TweenData&)>& match, bool complete);
+    int KillTarget(const void* target, bool complete);
+    int KillIds(std::vector<std::uint64_t>& ids, bool complete);
 };
 
 }  // namespace pf

@@ -247,7 +247,7 @@ bool AutoPlayer::Run(std::string& error) {
         }
         if (p->isGate && !locked) gateLockFrame_ = input_.frames();
         locked = p->isGate;
-        steering_.LearnBullets(host_.scene().roots());
+        steering_.LearnBullets(host_.scene());
         const float lockLeft = PlayerController::kGateLockSeconds - (input_.frames() - gateLockFrame_) * kFrame;
         const float target = steering_.Target(*p, LevelManager::I->currentLevel, lockLeft);
         const float dx = target - p->transform().position().x;

@@ -24,12 +24,12 @@ def colour(value):
 
 
 def palette(tuning):
-    ui, case = tuning["UiManager"], tuning["MergeItem"]
+    ui, shared, case = tuning["UiManager"], tuning["palette"], tuning["MergeItem"]
     return {
         "background": colour(ui["bgColor"]),
         "case": colour(case["levels"][-1]["color"]),  # the gold case of the highest level
         "latch": colour(case["latchColor"]),
-        "outline": colour(ui["outlineColor"]),
+        "outline": colour(shared["outline"]),
     }
 
 

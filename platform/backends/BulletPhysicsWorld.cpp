@@ -13,10 +13,16 @@
 // reused, so a collider that leaves and comes back starts with no remembered overlaps.
 //
 // Keeping the step cheap (PhysicsWorld.h lists the rules):
-//  - Out of reach, an entry is "parked": its query object is out of the query world (the
-//    overlaps it had are carried over unchanged while it is out), its body stays in the
-//    dynamics world but is not simulated (DISABLE_SIMULATION, so its contacts keep their
-//    state for its return), and the per-step passes skip it apart from the reach test.
+//  - Out of reach, an entry is "parked": its query object leaves the query world (the
+//    overlaps it had are held, unchanged, until it is back), its body and a fixed solid
+//    leave the dynamics world, and no per-step pass visits it: the passes walk lists of
+//    the entries taking part. A parked entry waits in an index ordered by where along the
+//    reach it comes back, so a reach that moves looks only at the entries it reaches; code
+//    that moves a parked entry is noticed by a poll that visits a share of them each step.
+//    Before a body or a fixed solid leaves the dynamics world, it waits (not simulated) for
+//    the bodies near it to go, so nothing still simulated loses what it rests on; fixed
+//    solids also stay a little beyond the reach, so that a body coming back finds its
+//    support there. A body comes back as it left: place, velocities and sleep.
 //  - Query objects sleep (ISLAND_SLEEPING) unless they moved or joined since the last
 //    overlap pass; Bullet's dispatcher skips pairs of two sleeping objects, so their
 //    manifolds keep the contact points of the last pass that tested them, which is exactly
@@ -36,6 +42,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -63,6 +70,19 @@ constexpr float kBodyReachMargin = 1.0f;
 // (or was set or cleared); an entry is at most this late in coming back, well inside the
 // reach's own margins. In between, only entries that join are judged.
 constexpr float kReachRecheck = 0.5f;
+// Fixed solids stay in the dynamics world this much (m) beyond the reach.
+constexpr float kSolidReachMargin = 2.0f;
+// A body or fixed solid waits to leave while a simulated body's box is this close (m), and
+// more for a fast one (NearPad), up to kMaxNearPad.
+constexpr float kLingerPad = 0.5f;
+constexpr float kMaxNearPad = 3.0f;
+// A body left behind still moving is simulated for at most this many steps (a piece that
+// fell off the track would otherwise fall for ever).
+constexpr int kMaxFinishSteps = 250;
+// Parked entries whose transforms code may have changed: a poll visits 1/kPollShare of the
+// slots each step (and at least kPollMin), so a moved one is judged within kPollShare steps.
+constexpr std::size_t kPollShare = 8;
+constexpr std::size_t kPollMin = 16;
 
 btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
 Vec3 ToVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -220,6 +240,10 @@ float PhysicsWorld::EffectiveMass(float mass) { return std::isfinite(mass) && ma
 // ---------------------------------------------------------------------------- state
 
 struct PhysicsWorld::Impl {
+    // Parked entries by where along the reach they come back; the value is the slot, with
+    // bodies as -1 - slot.
+    using ReachIndex = std::multimap<float, int>;
+
     struct ColliderEntry {
         Collider* collider = nullptr;  // null: a free slot
         GameObject* owner = nullptr;
@@ -249,8 +273,13 @@ struct PhysicsWorld::Impl {
 
         std::string tagText;  // the owner's tag as last seen, and its number
         int tag = 0;
-        bool parked = false;  // out of reach
+        bool parked = false;  // out of reach: not in the query world
+        bool fixedIn = false;  // `fixed` is in the dynamics world
+        bool lingering = false;  // a fixed solid out of reach waiting for the bodies near it
         std::uint64_t reachVersion = 0;  // transform version when last judged against the reach
+        int heldOverlaps = 0;  // overlaps held for it while it is out
+        ReachIndex::iterator indexed;  // its place in the index while wholly out
+        int indexSide = 0;             // 1: in `ahead`, -1: in `behind`, 0: not indexed
     };
 
     struct BodyEntry {
@@ -265,11 +294,17 @@ struct PhysicsWorld::Impl {
         float mass = 1.0f;
         bool freezeRotation = false;
         bool useGravity = true;
+        std::vector<int> attached;  // collider slots it carries, triggers included
         std::string tagText;
         int tag = 0;
         bool parked = false;     // out of reach: not simulated
+        bool inWorld = false;    // in the dynamics world (a parked body lingers there a while)
+        bool sleepsOnReturn = false;  // it slept when it left and nothing has touched it since
         bool finishing = false;  // out of reach but still moving
+        int finishSteps = 0;
         std::uint64_t reachVersion = 0;
+        ReachIndex::iterator indexed;
+        int indexSide = 0;
     };
 
     btDefaultCollisionConfiguration config;
@@ -347,6 +382,10 @@ struct PhysicsWorld::Impl {
     };
     std::vector<Overlap> previous;
     std::vector<Overlap> current;
+    // Overlaps that went on when one side left the reach, until both are back.
+    std::vector<Overlap> held;
+    bool heldReturning = false;  // a collider with held overlaps came back
+    bool heldStale = false;      // a collider with held overlaps went
 
     // ---- what takes part
     bool reach = false;
@@ -357,6 +396,20 @@ struct PhysicsWorld::Impl {
     float judgedAt = 0.0f, judgedBehind = 0.0f, judgedAhead = 0.0f;
     std::uint64_t passes = 0;      // overlap passes run
     std::vector<int> awakeQuery;   // collider slots whose query object may be awake
+    btVector3 judgedAlong{0, 0, 1};
+    float judgedLo = 0.0f, judgedHi = 0.0f;
+
+    // What takes part, by slot in slot order (the passes keep the order of the slots):
+    // bodies in reach, and colliders in the query world or with a fixed solid in the
+    // dynamics world.
+    std::vector<int> activeBodies, activeColliders;
+    // Out of reach but still in the dynamics world, waiting for the bodies near them.
+    std::vector<int> lingerBodies, lingerColliders;
+    // Colliders to judge at the next step (just added out of reach, or their body went).
+    std::vector<int> judgeQueue;
+    ReachIndex aheadIndex, behindIndex;
+    std::size_t pollCursor = 0;
+    std::vector<int> scratch;
 
     Impl() {
         boxSphere.m_swapped = true;
@@ -390,6 +443,78 @@ struct PhysicsWorld::Impl {
         return 0.0f;
     }
 
+    static void Insert(std::vector<int>& list, int slot) {
+        auto it = std::lower_bound(list.begin(), list.end(), slot);
+        if (it == list.end() || *it != slot) list.insert(it, slot);
+    }
+    static void Erase(std::vector<int>& list, int slot) {
+        auto it = std::lower_bound(list.begin(), list.end(), slot);
+        if (it != list.end() && *it == slot) list.erase(it);
+    }
+    // A copy to walk while the list may change.
+    const std::vector<int>& Snapshot(const std::vector<int>& list) {
+        scratch.assign(list.begin(), list.end());
+        return scratch;
+    }
+    int SlotOf(const ColliderEntry& e) const { return static_cast<int>(&e - colliders.data()); }
+    int SlotOf(const BodyEntry& b) const { return static_cast<int>(&b - bodies.data()); }
+
+    // ---- the reach index
+
+    void Unindex(int& side, ReachIndex::iterator& it) {
+        if (side > 0) aheadIndex.erase(it);
+        else if (side < 0) behindIndex.erase(it);
+        side = 0;
+    }
+    // Files a wholly parked entry at `d` along the reach that comes back within `margin`.
+    void IndexAt(int& side, ReachIndex::iterator& it, float d, float margin, int value) {
+        Unindex(side, it);
+        if (!reach) return;
+        if (d - margin > focus.dot(along) + ahead) {
+            it = aheadIndex.emplace(d - margin, value);
+            side = 1;
+        } else {
+            it = behindIndex.emplace(d + margin, value);
+            side = -1;
+        }
+    }
+    static float IndexMargin(const ColliderEntry& e) {
+        return BoundingRadius(e.desc) + (e.trigger ? 0.0f : kSolidReachMargin);
+    }
+
+    // How near (m) a simulated body counts as near: what it can cover in two steps, and a
+    // little more.
+    static float NearPad(const btRigidBody& b) {
+        return std::min(kLingerPad + b.getLinearVelocity().length() * 0.04f, kMaxNearPad);
+    }
+
+    // Whether a simulated body in reach is near this object's box (it may rest on it or be
+    // about to land on it).
+    bool SimulatedBodyNear(const btCollisionObject& o) {
+        struct Finder : btBroadphaseAabbCallback {
+            const btCollisionObject* self = nullptr;
+            const Impl* world = nullptr;
+            btVector3 lo, hi;
+            bool found = false;
+            bool process(const btBroadphaseProxy* proxy) override {
+                const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                const btRigidBody* b = btRigidBody::upcast(other);
+                if (found || other == self || !b || b->isStaticOrKinematicObject()) return true;
+                if (world->bodies[static_cast<std::size_t>(b->getUserIndex())].parked) return true;
+                const float p = NearPad(*b);
+                const btVector3 pad(p, p, p);
+                found = TestAabbAgainstAabb2(lo - pad, hi + pad, proxy->m_aabbMin, proxy->m_aabbMax);
+                return true;
+            }
+        } finder;
+        finder.self = &o;
+        finder.world = this;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), finder.lo, finder.hi);
+        const btVector3 pad(kMaxNearPad, kMaxNearPad, kMaxNearPad);
+        dynamicsBroadphase.aabbTest(finder.lo - pad, finder.hi + pad, finder);
+        return finder.found;
+    }
+
     // The query object takes part in the next overlap pass.
     void WakeQuery(ColliderEntry& e) {
         if (!e.query) return;
@@ -419,11 +544,11 @@ struct PhysicsWorld::Impl {
     ~Impl() {
         // Components are not touched here: at scene teardown they may be gone already.
         for (auto& e : colliders) {
-            if (e.fixed) dynamics.removeCollisionObject(e.fixed.get());
+            if (e.fixedIn) dynamics.removeCollisionObject(e.fixed.get());
             if (e.inQuery) query.removeCollisionObject(e.query.get());
         }
         for (auto& b : bodies)
-            if (b.body) dynamics.removeRigidBody(b.body.get());
+            if (b.inWorld) dynamics.removeRigidBody(b.body.get());
     }
 
     ColliderEntry* Find(const Collider& c) {
@@ -490,7 +615,8 @@ struct PhysicsWorld::Impl {
             e.query->forceActivationState(ISLAND_SLEEPING);
         }
         awakeQuery.resize(keep);
-        for (auto& e : colliders) {
+        for (int slot : activeColliders) {
+            ColliderEntry& e = colliders[static_cast<std::size_t>(slot)];
             if (!e.collider || !e.inQuery) continue;
             EnsureFrame(e, e.collider->transform().version());
             if (!e.queryStale) continue;
@@ -548,41 +674,57 @@ struct PhysicsWorld::Impl {
     }
 
     void DetachRole(ColliderEntry& e) {
+        const int slot = SlotOf(e);
         if (e.fixed) {
-            dynamics.removeCollisionObject(e.fixed.get());
-            WakeBodiesAround(*e.fixed);
+            if (e.fixedIn) {
+                dynamics.removeCollisionObject(e.fixed.get());
+                WakeBodiesAround(*e.fixed);
+            }
             e.fixed.reset();
+            e.fixedIn = false;
+            e.lingering = false;
+            Erase(lingerColliders, slot);
         }
-        if (e.member) {
+        if (e.body >= 0) {
             BodyEntry& b = bodies[static_cast<std::size_t>(e.body)];
-            const int slot = static_cast<int>(&e - colliders.data());
-            std::erase(b.members, slot);
-            e.member = false;
-            RebuildCompound(b);
+            std::erase(b.attached, slot);
+            if (e.member) {
+                std::erase(b.members, slot);
+                e.member = false;
+                RebuildCompound(b);
+            }
         }
         e.body = -1;
     }
 
+    void AddFixed(ColliderEntry& e) {
+        dynamics.addCollisionObject(e.fixed.get(), btBroadphaseProxy::StaticFilter,
+                                    btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        e.fixed->forceActivationState(ISLAND_SLEEPING);
+        e.fixedIn = true;
+    }
+
     void AttachRole(ColliderEntry& e, int body) {
         e.body = body;
-        if (e.trigger) return;
-        if (body >= 0) {
+        if (body >= 0) bodies[static_cast<std::size_t>(body)].attached.push_back(SlotOf(e));
+        if (!e.trigger && body >= 0) {
             BodyEntry& b = bodies[static_cast<std::size_t>(body)];
             e.relative = BodyFrame(*b.rb).inverse() * e.frame;
             e.member = true;
-            b.members.push_back(static_cast<int>(&e - colliders.data()));
+            b.members.push_back(SlotOf(e));
             RebuildCompound(b);
-        } else {
+        } else if (!e.trigger) {
             e.fixed = std::make_unique<btCollisionObject>();
             e.fixed->setCollisionShape(e.shape.get());
             e.fixed->setWorldTransform(e.frame);
-            e.fixed->setUserIndex(static_cast<int>(&e - colliders.data()));
+            e.fixed->setUserIndex(SlotOf(e));
             e.fixed->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-            dynamics.addCollisionObject(e.fixed.get(), btBroadphaseProxy::StaticFilter,
-                                        btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-            e.fixed->forceActivationState(ISLAND_SLEEPING);
-            WakeBodiesAround(*e.fixed);
+            if (InReach(e.frame.getOrigin(), BoundingRadius(e.desc) + kSolidReachMargin)) {
+                AddFixed(e);
+                WakeBodiesAround(*e.fixed);
+            }
         }
+        Settle(e);
     }
 
     int ResolveBody(const Collider& c) {
@@ -642,6 +784,10 @@ struct PhysicsWorld::Impl {
         if (!moved) return;
         if (e.fixed) {
             if (Near(e.fixed->getWorldTransform(), e.frame)) return;
+            if (!e.fixedIn) {
+                e.fixed->setWorldTransform(e.frame);
+                return;
+            }
             WakeBodiesAround(*e.fixed);
             e.fixed->setWorldTransform(e.frame);
             dynamics.updateSingleAabb(e.fixed.get());
@@ -663,13 +809,17 @@ struct PhysicsWorld::Impl {
             b.tagText = rb.gameObject().tag();
             b.tag = TagId(b.tagText);
             // Out and back in: its pairs are formed again under the rules.
-            dynamics.removeRigidBody(b.body.get());
-            dynamics.addRigidBody(b.body.get());
+            if (b.inWorld) {
+                dynamics.removeRigidBody(b.body.get());
+                dynamics.addRigidBody(b.body.get());
+            }
             b.body->activate(true);
+            b.sleepsOnReturn = false;
         }
         if (rb.isKinematic != b.kinematic) {
             btRigidBody& body = *b.body;
-            dynamics.removeRigidBody(&body);
+            b.sleepsOnReturn = false;
+            if (b.inWorld) dynamics.removeRigidBody(&body);
             if (rb.isKinematic) {
                 b.rb->velocity_ = ToVec(body.getLinearVelocity());
                 b.rb->angularVelocity_ = ToVec(body.getAngularVelocity());
@@ -685,7 +835,7 @@ struct PhysicsWorld::Impl {
                 body.setLinearVelocity(ToBt(b.rb->velocity_));
                 if (!b.freezeRotation) body.setAngularVelocity(ToBt(b.rb->angularVelocity_));
             }
-            dynamics.addRigidBody(&body);
+            if (b.inWorld) dynamics.addRigidBody(&body);
             ConfigureMass(b);  // after joining: its sleep policy
         } else if (rb.mass != b.mass || rb.freezeRotation != b.freezeRotation) {
             b.mass = rb.mass;
@@ -738,67 +888,262 @@ struct PhysicsWorld::Impl {
 
     // ---- reach
 
-    void Park(BodyEntry& b, bool out) {
-        if (b.parked == out) return;
-        b.parked = out;
-        // Bullet damps every body it holds, simulated or not: no drag while it waits, so it
-        // keeps its velocity (PushBody sets the drag again on its first step back).
-        if (out) b.body->setDamping(0.0f, 0.0f);
-        ConfigureMass(b);
-    }
-
-    void Park(ColliderEntry& e, bool out) {
-        if (e.parked == out) return;
-        e.parked = out;
+    // A body leaves (out) or comes back. Leaving, it stops being simulated at once and
+    // leaves the dynamics world once no simulated body is near it; it comes back with its
+    // place, its velocities and its sleep.
+    void ParkBody(BodyEntry& b, bool out) {
         if (out) {
-            RemoveQuery(e);  // a fixed solid stays where it is in the dynamics world
-        } else {
-            InsertQuery(e, static_cast<int>(&e - colliders.data()));
-            e.needsResolve = true;
+            if (!b.parked) {
+                b.parked = true;
+                b.sleepsOnReturn = !b.kinematic && b.body->getActivationState() == ISLAND_SLEEPING;
+                b.body->forceActivationState(DISABLE_SIMULATION);
+                for (int c : b.attached) Follow(colliders[static_cast<std::size_t>(c)], true);
+            }
+            if (b.inWorld && !SimulatedBodyNear(*b.body)) {
+                dynamics.removeRigidBody(b.body.get());
+                b.inWorld = false;
+            }
+            return;
         }
+        if (!b.parked) return;
+        b.parked = false;
+        if (!b.inWorld) {
+            dynamics.addRigidBody(b.body.get());
+            b.inWorld = true;
+        }
+        const bool sleeps = b.sleepsOnReturn;
+        RefreshBody(b);
+        ConfigureMass(b);  // its sleep policy
+        if (sleeps && b.sleepsOnReturn) b.body->forceActivationState(ISLAND_SLEEPING);
+        b.sleepsOnReturn = false;
+        for (int c : b.attached) Follow(colliders[static_cast<std::size_t>(c)], false);
     }
 
-    // Parks what is out of reach and brings back what has come within it. An entry is
-    // judged again when its transform changes, and everything when the reach has moved.
-    void ApplyReach() {
-        const float at = focus.dot(along);
-        const bool all = !judged || judgedReach != reach ||
-                         (reach && (std::fabs(at - judgedAt) >= kReachRecheck ||
-                                    std::fabs(behind - judgedBehind) >= kReachRecheck ||
-                                    std::fabs(ahead - judgedAhead) >= kReachRecheck));
-        if (all) {
-            judged = true;
-            judgedReach = reach;
-            judgedAt = at;
-            judgedBehind = behind;
-            judgedAhead = ahead;
+    // Which lists a body is in: the active list in reach, the lingering list while it waits
+    // to leave the dynamics world, the index once it has.
+    void PlaceBody(BodyEntry& b) {
+        const int slot = SlotOf(b);
+        if (!b.parked) {
+            Unindex(b.indexSide, b.indexed);
+            Insert(activeBodies, slot);
+            Erase(lingerBodies, slot);
+            return;
         }
-        for (auto& b : bodies) {
-            if (!b.rb) continue;
-            const std::uint64_t v = b.rb->transform().version();
-            if (!all && b.reachVersion == v && !b.finishing) continue;
-            b.reachVersion = v;
+        Erase(activeBodies, slot);
+        if (b.inWorld) {
+            Unindex(b.indexSide, b.indexed);
+            Insert(lingerBodies, slot);
+            return;
+        }
+        Erase(lingerBodies, slot);
+        IndexAt(b.indexSide, b.indexed, ToBt(b.rb->transform().position()).dot(along), kBodyReachMargin, -1 - slot);
+    }
+
+    void JudgeBody(BodyEntry& b) {
+        b.reachVersion = b.rb->transform().version();
+        const btVector3 at = ToBt(b.rb->transform().position());
+        const bool out = !InReach(at, kBodyReachMargin);
+        b.finishing = false;
+        if (!out) {
+            b.finishSteps = 0;
+            ParkBody(b, false);
+        } else if (!b.parked && !b.kinematic && b.body->isActive() && (at - focus).dot(along) <= 0.0f &&
+                   b.finishSteps < kMaxFinishSteps) {
             // A simulated body on its way behind the focus (money thrown over the runner)
             // finishes it before it waits: whatever it would still meet (the ground it lands
             // on) it meets as it would have. It is judged every step until it rests. Ahead,
             // bodies wait at once: nothing the focus has passed reaches them.
-            const btVector3 at = ToBt(b.rb->transform().position());
-            const bool out = !InReach(at, kBodyReachMargin);
-            const bool rests = b.parked || b.kinematic || !b.body->isActive() || (at - focus).dot(along) > 0.0f;
-            Park(b, out && rests);
-            b.finishing = out && !rests;
+            b.finishing = true;
+            ++b.finishSteps;
+            BringSupportsFor(b);
+        } else {
+            ParkBody(b, true);
         }
-        for (auto& e : colliders) {
-            if (!e.collider) continue;
-            if (e.body >= 0) {  // goes with its body
-                Park(e, bodies[static_cast<std::size_t>(e.body)].parked);
-                continue;
+        PlaceBody(b);
+    }
+
+    // A body finishing its way behind the reach meets the fixed solids there (the ground
+    // it lands on): those near it come back into the dynamics world and stay while it is
+    // near. Only the strip between the body and the reach is looked at.
+    void BringSupportsFor(const BodyEntry& b) {
+        btVector3 lo, hi;
+        b.body->getCollisionShape()->getAabb(b.body->getWorldTransform(), lo, hi);
+        const float pad = NearPad(*b.body);
+        lo -= btVector3(pad, pad, pad);
+        hi += btVector3(pad, pad, pad);
+        float nearest = std::numeric_limits<float>::infinity();  // the box's lowest point along the reach
+        for (int i = 0; i < 8; ++i)
+            nearest = std::min(nearest, btVector3(i & 1 ? hi.x() : lo.x(), i & 2 ? hi.y() : lo.y(), i & 4 ? hi.z() : lo.z())
+                                            .dot(along));
+        std::vector<int> near;
+        for (auto it = behindIndex.lower_bound(nearest); it != behindIndex.end(); ++it) {
+            if (it->second < 0) continue;
+            ColliderEntry& e = colliders[static_cast<std::size_t>(it->second)];
+            if (!e.fixed || e.fixedIn) continue;
+            btVector3 elo, ehi;
+            e.fixed->getCollisionShape()->getAabb(e.fixed->getWorldTransform(), elo, ehi);
+            if (TestAabbAgainstAabb2(lo, hi, elo, ehi)) near.push_back(it->second);
+        }
+        for (int slot : near) {
+            ColliderEntry& e = colliders[static_cast<std::size_t>(slot)];
+            AddFixed(e);
+            e.lingering = true;  // judged each step; it leaves once no body is near
+            Place(e);
+        }
+    }
+
+    // The query side of a collider: out of the query world while out of reach.
+    void Park(ColliderEntry& e, bool out) {
+        if (e.parked == out) return;
+        e.parked = out;
+        if (out) {
+            RemoveQuery(e);
+            if (e.needsResolve) judgeQueue.push_back(SlotOf(e));  // its role is settled out of reach
+            return;
+        }
+        InsertQuery(e, SlotOf(e));
+        e.needsResolve = true;
+        if (e.heldOverlaps > 0) heldReturning = true;
+    }
+
+    // A fixed solid's place in the dynamics world: in while within the reach widened by
+    // kSolidReachMargin; going out, it waits while a simulated body is near it.
+    void SetFixed(ColliderEntry& e, bool in) {
+        e.lingering = false;
+        if (in == e.fixedIn) return;
+        if (in) {
+            AddFixed(e);
+            e.needsResolve = true;  // code may have moved it while it was out
+            return;
+        }
+        if (SimulatedBodyNear(*e.fixed)) {
+            e.lingering = true;
+            return;
+        }
+        dynamics.removeCollisionObject(e.fixed.get());
+        e.fixedIn = false;
+    }
+
+    void Place(ColliderEntry& e) {
+        const int slot = SlotOf(e);
+        if (!e.parked || e.fixedIn) {
+            Unindex(e.indexSide, e.indexed);
+            Insert(activeColliders, slot);
+        } else {
+            Erase(activeColliders, slot);
+            if (e.body < 0) IndexAt(e.indexSide, e.indexed, e.frame.getOrigin().dot(along), IndexMargin(e), slot);
+            else Unindex(e.indexSide, e.indexed);
+        }
+        if (e.lingering) Insert(lingerColliders, slot);
+        else Erase(lingerColliders, slot);
+    }
+
+    // A collider carried by a body is in or out with it.
+    void Follow(ColliderEntry& e, bool out) {
+        Park(e, out);
+        Place(e);
+    }
+
+    // A collider on its own is judged by its own place.
+    void JudgeCollider(ColliderEntry& e) {
+        const std::uint64_t v = e.collider->transform().version();
+        e.reachVersion = v;
+        EnsureFrame(e, v);
+        const btVector3 at = e.frame.getOrigin();
+        const float r = BoundingRadius(e.desc);
+        Park(e, !InReach(at, r));
+        if (e.fixed) SetFixed(e, InReach(at, r + kSolidReachMargin));
+        Place(e);
+    }
+
+    // After a change of role: a collider follows its new body, or judges itself.
+    void Settle(ColliderEntry& e) {
+        if (e.body >= 0) Follow(e, bodies[static_cast<std::size_t>(e.body)].parked);
+        else JudgeCollider(e);
+    }
+
+    void JudgeAll() {
+        for (auto& b : bodies)
+            if (b.rb) JudgeBody(b);
+        for (auto& e : colliders)
+            if (e.collider && e.body < 0) JudgeCollider(e);
+    }
+
+    // Parks what is out of reach and brings back what has come within it. Entries taking
+    // part are judged when their transforms change and whenever the reach has moved
+    // kReachRecheck; parked ones when the reach comes to them (the index), when a poll finds
+    // them moved, or while they wait for the bodies near them.
+    void ApplyReach() {
+        const float at = focus.dot(along);
+        const float lo = at - behind, hi = at + ahead;
+        if (!judged || judgedReach != reach || (reach && along != judgedAlong)) {
+            judged = true;
+            judgedReach = reach;
+            judgedAlong = along;
+            judgedLo = lo;
+            judgedHi = hi;
+            JudgeAll();
+        } else if (reach && (std::fabs(lo - judgedLo) >= kReachRecheck || std::fabs(hi - judgedHi) >= kReachRecheck)) {
+            judgedLo = lo;
+            judgedHi = hi;
+            // What the reach has come to ...
+            std::vector<int> reached;
+            for (auto it = aheadIndex.begin(); it != aheadIndex.end() && it->first <= hi; ++it) reached.push_back(it->second);
+            for (auto it = behindIndex.lower_bound(lo); it != behindIndex.end(); ++it) reached.push_back(it->second);
+            for (int v : reached) {
+                if (v < 0) JudgeBody(bodies[static_cast<std::size_t>(-1 - v)]);
+                else JudgeCollider(colliders[static_cast<std::size_t>(v)]);
             }
-            const std::uint64_t v = e.collider->transform().version();
-            if (!all && e.reachVersion == v) continue;
-            e.reachVersion = v;
-            EnsureFrame(e, v);
-            Park(e, !InReach(e.frame.getOrigin(), BoundingRadius(e.desc)));
+            // ... and what it has left.
+            for (int slot : Snapshot(activeBodies)) {
+                BodyEntry& b = bodies[static_cast<std::size_t>(slot)];
+                if (b.rb) JudgeBody(b);
+            }
+            for (int slot : Snapshot(activeColliders)) {
+                ColliderEntry& e = colliders[static_cast<std::size_t>(slot)];
+                if (e.collider && e.body < 0) JudgeCollider(e);
+            }
+        } else {
+            for (int slot : Snapshot(activeBodies)) {
+                BodyEntry& b = bodies[static_cast<std::size_t>(slot)];
+                if (b.rb && (b.finishing || b.reachVersion != b.rb->transform().version())) JudgeBody(b);
+            }
+            for (int slot : Snapshot(activeColliders)) {
+                ColliderEntry& e = colliders[static_cast<std::size_t>(slot)];
+                if (e.collider && e.body < 0 && e.reachVersion != e.collider->transform().version()) JudgeCollider(e);
+            }
+        }
+        for (int slot : Snapshot(lingerBodies)) {
+            BodyEntry& b = bodies[static_cast<std::size_t>(slot)];
+            if (b.rb) JudgeBody(b);
+        }
+        for (int slot : Snapshot(lingerColliders)) {
+            ColliderEntry& e = colliders[static_cast<std::size_t>(slot)];
+            if (e.collider && e.body < 0) JudgeCollider(e);
+        }
+        // Colliders just added out of reach, or whose body went: their place in the dynamics
+        // world is settled now (a solid that a body may land on), then they are judged.
+        std::vector<int> queue;
+        queue.swap(judgeQueue);
+        for (int slot : queue) {
+            ColliderEntry& e = colliders[static_cast<std::size_t>(slot)];
+            if (!e.collider) continue;
+            if (e.needsResolve) RefreshCollider(e);  // settles it
+            else Settle(e);
+        }
+        // A share of the parked entries: has code moved one?
+        const std::size_t total = bodies.size() + colliders.size();
+        if (!reach || total == 0) return;
+        for (std::size_t n = std::min(total, std::max(kPollMin, total / kPollShare)); n > 0; --n) {
+            const std::size_t i = pollCursor++ % total;
+            if (i < bodies.size()) {
+                BodyEntry& b = bodies[i];
+                if (b.rb && b.indexSide != 0 && b.reachVersion != b.rb->transform().version()) JudgeBody(b);
+            } else {
+                ColliderEntry& e = colliders[i - bodies.size()];
+                if (e.collider && e.indexSide != 0 && e.reachVersion != e.collider->transform().version())
+                    JudgeCollider(e);
+            }
         }
     }
 
@@ -827,12 +1172,39 @@ struct PhysicsWorld::Impl {
             current.push_back(o);
         }
         ++passes;
-        // Overlaps of colliders out of reach go on as they were.
+        // Overlaps of colliders that went out of reach are held as they were until both
+        // sides are back; then they count as going on from the last step.
         for (const Overlap& o : previous) {
-            const ColliderEntry& ea = colliders[static_cast<std::size_t>(o.a)];
-            const ColliderEntry& eb = colliders[static_cast<std::size_t>(o.b)];
+            ColliderEntry& ea = colliders[static_cast<std::size_t>(o.a)];
+            ColliderEntry& eb = colliders[static_cast<std::size_t>(o.b)];
             if (!ea.collider || !eb.collider || ea.serial != o.sa || eb.serial != o.sb) continue;
-            if (ea.parked || eb.parked) current.push_back(o);
+            if (ea.parked || eb.parked) {
+                held.push_back(o);
+                ++ea.heldOverlaps;
+                ++eb.heldOverlaps;
+            }
+        }
+        if (heldReturning || heldStale) {
+            heldReturning = heldStale = false;
+            bool returned = false;
+            std::size_t keep = 0;
+            for (const Overlap& o : held) {
+                ColliderEntry& ea = colliders[static_cast<std::size_t>(o.a)];
+                ColliderEntry& eb = colliders[static_cast<std::size_t>(o.b)];
+                const bool liveA = ea.collider && ea.serial == o.sa, liveB = eb.collider && eb.serial == o.sb;
+                if (liveA && liveB && (ea.parked || eb.parked)) {
+                    held[keep++] = o;
+                    continue;
+                }
+                if (liveA) --ea.heldOverlaps;
+                if (liveB) --eb.heldOverlaps;
+                if (liveA && liveB) {
+                    previous.push_back(o);
+                    returned = true;
+                }
+            }
+            held.resize(keep);
+            if (returned) std::sort(previous.begin(), previous.end());
         }
         std::sort(current.begin(), current.end());
         current.erase(std::unique(current.begin(), current.end(),
@@ -926,6 +1298,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
     e.tag = w.TagId(e.tagText);
     e.parked = !w.InReach(e.frame.getOrigin(), Impl::BoundingRadius(e.desc));
     if (!e.parked) w.InsertQuery(e, slot);
+    w.Place(e);
+    if (e.parked) w.judgeQueue.push_back(slot);
     ++w.liveColliders;
     // Its place in the dynamics world (fixed, or part of a body) is settled at the next step.
 }
@@ -939,6 +1313,10 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     }
     w.DetachRole(*e);
     w.RemoveQuery(*e);
+    w.Unindex(e->indexSide, e->indexed);
+    Impl::Erase(w.activeColliders, c.physicsId);
+    Impl::Erase(w.lingerColliders, c.physicsId);
+    if (e->heldOverlaps > 0) w.heldStale = true;
     *e = Impl::ColliderEntry{};
     w.freeColliders.push_back(c.physicsId);
     c.physicsId = -1;
@@ -978,15 +1356,26 @@ void PhysicsWorld::AddBody(Rigidbody& b) {
         e.body->setLinearVelocity(ToBt(b.velocity_));
         if (!e.freezeRotation) e.body->setAngularVelocity(ToBt(b.angularVelocity_));
     }
-    w.dynamics.addRigidBody(e.body.get());
-    if (!w.InReach(ToBt(b.transform().position()), kBodyReachMargin)) w.Park(e, true);
+    if (w.InReach(ToBt(b.transform().position()), kBodyReachMargin)) {
+        w.dynamics.addRigidBody(e.body.get());
+        e.inWorld = true;
+    } else {
+        e.parked = true;  // it waits where it is, awake for its return
+        e.body->forceActivationState(DISABLE_SIMULATION);
+    }
+    e.reachVersion = b.transform().version();
     e.syncedVersion = b.transform().version();
     e.synced = true;
     b.physicsId = slot;
+    w.PlaceBody(e);
     ++w.liveBodies;
     // Colliders below it may now belong to it.
-    for (Collider* c : b.gameObject().GetComponentsInChildren<Collider>())
-        if (Impl::ColliderEntry* ce = w.Find(*c)) ce->needsResolve = true;
+    for (Collider* c : b.gameObject().GetComponentsInChildren<Collider>()) {
+        Impl::ColliderEntry* ce = w.Find(*c);
+        if (!ce) continue;
+        ce->needsResolve = true;
+        if (ce->parked) w.judgeQueue.push_back(c->physicsId);
+    }
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& b) {
@@ -1002,14 +1391,18 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
         b.angularVelocity_ = ToVec(e->body->getAngularVelocity());
     }
     // Its colliders stay in the world and find their new place at the next step.
-    for (auto& c : w.colliders) {
-        if (!c.collider || c.body != slot) continue;
-        c.member = false;
-        c.body = -1;
-        c.needsResolve = true;
+    for (int c : e->attached) {
+        Impl::ColliderEntry& ce = w.colliders[static_cast<std::size_t>(c)];
+        ce.member = false;
+        ce.body = -1;
+        ce.needsResolve = true;
+        w.judgeQueue.push_back(c);
     }
     if (!e->parked) w.WakeBodiesAround(*e->body);  // whatever rests on it
-    w.dynamics.removeRigidBody(e->body.get());
+    if (e->inWorld) w.dynamics.removeRigidBody(e->body.get());
+    w.Unindex(e->indexSide, e->indexed);
+    Impl::Erase(w.activeBodies, slot);
+    Impl::Erase(w.lingerBodies, slot);
     e->body.reset();  // before the shape it points at
     *e = Impl::BodyEntry{};
     w.freeBodies.push_back(slot);
@@ -1031,6 +1424,7 @@ void PhysicsWorld::SetVelocity(Rigidbody& b, const Vec3& v) {
     if (e && !e->kinematic) {
         e->body->setLinearVelocity(ToBt(v));
         e->body->activate(true);
+        e->sleepsOnReturn = false;
     }
 }
 
@@ -1048,6 +1442,7 @@ void PhysicsWorld::SetAngularVelocity(Rigidbody& b, const Vec3& w) {
     if (e && !e->kinematic && !e->freezeRotation) {
         e->body->setAngularVelocity(ToBt(w));
         e->body->activate(true);
+        e->sleepsOnReturn = false;
     }
 }
 
@@ -1059,19 +1454,22 @@ std::vector<ContactPair> PhysicsWorld::Step(float dt) {
     Impl& w = *impl_;
     if (gravity != w.gravity) {
         w.gravity = gravity;
-        for (auto& b : w.bodies)
-            if (b.body) b.body->activate(true);
+        for (auto& b : w.bodies) {
+            if (!b.body) continue;
+            b.body->activate(true);
+            b.sleepsOnReturn = false;
+        }
     }
     w.ApplyReach();
-    for (auto& b : w.bodies)
-        if (b.rb) w.RefreshBody(b);
-    for (auto& c : w.colliders)
-        if (c.collider) w.RefreshCollider(c);
-    for (auto& b : w.bodies)
-        if (b.rb && !b.parked) w.PushBody(b, dt);
+    for (int slot : w.Snapshot(w.activeBodies))
+        if (auto& b = w.bodies[static_cast<std::size_t>(slot)]; b.rb) w.RefreshBody(b);
+    for (int slot : w.Snapshot(w.activeColliders))
+        if (auto& c = w.colliders[static_cast<std::size_t>(slot)]; c.collider) w.RefreshCollider(c);
+    for (int slot : w.activeBodies)
+        if (auto& b = w.bodies[static_cast<std::size_t>(slot)]; b.rb && !b.parked) w.PushBody(b, dt);
     if (dt > 0.0f) w.dynamics.stepSimulation(dt, 0);
-    for (auto& b : w.bodies)
-        if (b.rb && !b.parked) w.WriteBack(b);
+    for (int slot : w.activeBodies)
+        if (auto& b = w.bodies[static_cast<std::size_t>(slot)]; b.rb && !b.parked) w.WriteBack(b);
     w.SyncQuery();
     return w.GatherBegun();
 }
@@ -1114,9 +1512,12 @@ void PhysicsWorld::SetSolidTagPairsApart(const TagPairs& pairs) {
     w.solidApart = std::move(table);
     for (auto& b : w.bodies) {
         if (!b.body) continue;
-        w.dynamics.removeRigidBody(b.body.get());
-        w.dynamics.addRigidBody(b.body.get());
+        if (b.inWorld) {
+            w.dynamics.removeRigidBody(b.body.get());
+            w.dynamics.addRigidBody(b.body.get());
+        }
         b.body->activate(true);
+        b.sleepsOnReturn = false;
     }
 }
 
@@ -1125,8 +1526,8 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
     const float len = glm::length(ray.direction);
     if (!(len > 0.0f) || !std::isfinite(len)) return false;
     // Whatever code changed since the step (placements, sizes, enabled colliders) counts.
-    for (auto& c : w.colliders)
-        if (c.collider) w.RefreshCollider(c);
+    for (int slot : w.Snapshot(w.activeColliders))
+        if (auto& c = w.colliders[static_cast<std::size_t>(slot)]; c.collider) w.RefreshCollider(c);
     w.SyncQuery();
     Impl::RayCollector cb;
     cb.world = &w;
@@ -1156,20 +1557,20 @@ int PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
 
 int PhysicsWorld::collidersInReach() const {
     int n = 0;
-    for (const auto& e : impl_->colliders) n += e.collider && !e.parked ? 1 : 0;
+    for (int slot : impl_->activeColliders) n += impl_->colliders[static_cast<std::size_t>(slot)].parked ? 0 : 1;
     return n;
 }
-int PhysicsWorld::bodiesInReach() const {
-    int n = 0;
-    for (const auto& b : impl_->bodies) n += b.rb && !b.parked ? 1 : 0;
-    return n;
-}
+int PhysicsWorld::bodiesInReach() const { return static_cast<int>(impl_->activeBodies.size()); }
 int PhysicsWorld::bodiesAwake() const {
     int n = 0;
-    for (const auto& b : impl_->bodies) n += b.rb && !b.parked && !b.kinematic && b.body->isActive() ? 1 : 0;
+    for (int slot : impl_->activeBodies) {
+        const auto& b = impl_->bodies[static_cast<std::size_t>(slot)];
+        n += !b.kinematic && b.body->isActive() ? 1 : 0;
+    }
     return n;
 }
 int PhysicsWorld::overlapPairCount() const { return impl_->query.getPairCache()->getNumOverlappingPairs(); }
 int PhysicsWorld::contactPairCount() const { return impl_->dynamics.getPairCache()->getNumOverlappingPairs(); }
+int PhysicsWorld::dynamicsObjectCount() const { return impl_->dynamics.getNumCollisionObjects(); }
 
 }  // namespace pf

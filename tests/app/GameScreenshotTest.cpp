@@ -124,10 +124,10 @@ struct Palette {
 Palette ReadPalette() {
     const nlohmann::json tuning = DataReader::LoadFile(std::string(ARMORY_SOURCE_DIR) + "/data/tuning.json");
     const DataReader t(tuning, "tuning.json");
-    const DataReader ui = t.Object("UiManager"), merge = t.Object("Ui_Merge");
+    const DataReader palette = t.Object("palette"), merge = t.Object("Ui_Merge");
     const pf::Camera camera;  // the game keeps the camera's own sky
-    return {ui.Color("goldColor"),         ui.Color("cardColor"),    ui.Color("greenButtonColor"),
-            merge.Color("buyCaseColor"),   merge.Color("battleColor"), merge.Color("equipColor"),
+    return {palette.Color("gold"),         palette.Color("card"),      palette.Color("green"),
+            palette.Color("deepGreen"),    merge.Color("battleColor"), palette.Color("deepGreen"),
             camera.skyHorizon,             camera.skyTop};
 }
 

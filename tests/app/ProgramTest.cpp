@@ -409,6 +409,11 @@ INSTANTIATE_TEST_SUITE_P(
                      EditJson(c / "tuning.json", [](json& j) { j["GunPart"]["kinds"]["magazine"]["pieces"][1].erase("color"); });
                  },
                  "field 'color': missing"},
+        Breakage{"a merge effect with a colour of its own",
+                 [](const fs::path& c) {
+                     EditJson(c / "tuning.json", [](json& j) { j["MergeItem"]["mergeEffect"]["color"] = "#ffffff"; });
+                 },
+                 "MergeItem: mergeEffect: field 'color': this effect takes the colour of what it shows"},
         Breakage{"more objects than a level holds",
                  [](const fs::path& c) {
                      EditJson(FirstLevel(c), [](json& j) {

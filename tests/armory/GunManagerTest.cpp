@@ -24,7 +24,7 @@ PlayerProgress Record(Owned owned, int current, std::int32_t gold = 0, std::int3
 void ExpectCurrent(World& w, int index) {
     EXPECT_EQ(w.manager->gunIndex, index);
     EXPECT_EQ(w.manager->currentGun, w.guns[index]);
-    EXPECT_EQ(w.player->gun, w.guns[index]);
+    EXPECT_EQ(w.rig.player->gun, w.guns[index]);
     EXPECT_EQ(w.manager->mergePos, &w.stands[index]->transform());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(w.stands[i]->activeSelf(), i == index) << "stand " << i;
 }
@@ -190,7 +190,7 @@ TEST(GunPlacement, StandInTheArmoryHolderInTheRun) {
     EXPECT_EQ(gun.parent(), &w.stands[0]->transform());
 
     w.Enter(GamePhase::Game);
-    EXPECT_EQ(gun.parent(), w.holder);
+    EXPECT_EQ(gun.parent(), w.rig.holder);
     w.Wait(0.25f);
     EXPECT_GT(glm::length(gun.localPosition() - pf::Vec3(0, gunworld::kStats[0].runnerYPos, 0)), 0.5f);
     w.Wait(0.3f);
@@ -198,7 +198,7 @@ TEST(GunPlacement, StandInTheArmoryHolderInTheRun) {
     EXPECT_NEAR(glm::length(gun.localScale() - pf::Vec3(1.0f)), 0.0f, 1e-4f);
 
     w.Enter(GamePhase::End);
-    EXPECT_EQ(gun.parent(), w.holder);
+    EXPECT_EQ(gun.parent(), w.rig.holder);
     w.Enter(GamePhase::Merge);  // back at once
     EXPECT_EQ(gun.parent(), &w.stands[0]->transform());
     EXPECT_NEAR(glm::length(gun.localPosition()), 0.0f, 1e-4f);
@@ -214,7 +214,7 @@ TEST(GunPlacement, TheRunTakesTheGunCurrentAtBattle) {
     w.Enter(GamePhase::Merge);
     w.Frames(2);
     w.Enter(GamePhase::Game);
-    EXPECT_EQ(w.guns[1]->transform().parent(), w.holder);
+    EXPECT_EQ(w.guns[1]->transform().parent(), w.rig.holder);
     EXPECT_EQ(w.guns[0]->transform().parent(), &w.stands[0]->transform());
     w.Wait(1.0f);
     EXPECT_GT(w.volleys(1), 0);
@@ -353,7 +353,7 @@ TEST_F(GunPartsTest, EquipFitsThePartAdvancesTheCounterAndClosesTheCase) {
     GunPart* part = w.manager->currentGunPart;
     ASSERT_NE(part, nullptr);
     ASSERT_TRUE(w.merge->newItemPanel->activeSelf());
-    const int savesBefore = w.store_.flushCount();
+    const int savesBefore = w.flushCount();
 
     w.manager->EquipButton();
     // Every finite tween of the game jumps to its end; the endless ones stop.
@@ -364,7 +364,7 @@ TEST_F(GunPartsTest, EquipFitsThePartAdvancesTheCounterAndClosesTheCase) {
     EXPECT_EQ(gun().gunPartCount, 1);
     EXPECT_EQ(w.record().gunPartCount, 1);
     EXPECT_EQ(w.Stored().gunPartCount, 1);
-    EXPECT_GT(w.store_.flushCount(), savesBefore);
+    EXPECT_GT(w.flushCount(), savesBefore);
     EXPECT_FALSE(w.merge->newItemPanel->activeSelf());
     EXPECT_FALSE(w.manager->newPartCanvas->activeSelf());
     EXPECT_TRUE(w.merge->closedObjects[0]->activeSelf());

@@ -124,26 +124,26 @@ TEST(RunnerKinds, GroundCoversItsLengthInPiecesOfAlternatingTones) {
 
 TEST(RunnerScene, HandsOverTheCharacterTheGunHolderAndTheCamera) {
     RunnerWorld w;
-    ASSERT_NE(w.refs.player, nullptr);
-    pf::GameObject& player = w.refs.player->gameObject();
+    const RunnerParts& parts = *w.runner;
+    pf::GameObject& player = parts.player.gameObject();
     EXPECT_EQ(player.name(), "Player");
     EXPECT_EQ(player.tag(), "Player");
-    EXPECT_EQ(w.refs.gunHolder, w.refs.player->gunHolder);
-    EXPECT_TRUE(w.refs.gunHolder->IsChildOf(*w.refs.player->gunHolderParent));
-    EXPECT_TRUE(w.refs.player->gunHolderParent->IsChildOf(player.transform()));
-    EXPECT_FALSE(w.refs.player->rb->useGravity);
+    EXPECT_EQ(&parts.gunHolder, parts.player.gunHolder);
+    EXPECT_TRUE(parts.gunHolder.IsChildOf(*parts.player.gunHolderParent));
+    EXPECT_TRUE(parts.player.gunHolderParent->IsChildOf(player.transform()));
+    EXPECT_FALSE(parts.player.rb->useGravity);
     EXPECT_TRUE(player.GetComponent<pf::Collider>()->isTrigger);
-    EXPECT_EQ(w.scene.mainCamera(), w.refs.camera);
-    EXPECT_EQ(&w.refs.camera->transform(), w.refs.cameraRig->camera);
-    EXPECT_EQ(w.refs.cameraRig->player, &player.transform());
-    EXPECT_TRUE(w.refs.cameraRig->gamePos->IsChildOf(w.refs.cameraRig->transform()));
-    ASSERT_NE(w.refs.groundRoot, nullptr);
-    EXPECT_NE(w.refs.player->LightHapticFeedback, w.refs.player->MediumHapticFeedback);
+    ASSERT_NE(w.scene.mainCamera(), nullptr);
+    EXPECT_EQ(&w.scene.mainCamera()->transform(), parts.cameraRig.camera);
+    EXPECT_EQ(parts.cameraRig.player, &player.transform());
+    EXPECT_TRUE(parts.cameraRig.gamePos->IsChildOf(parts.cameraRig.transform()));
+    EXPECT_EQ(&parts.mergeAnchor, parts.cameraRig.mergePos);
+    EXPECT_NE(parts.player.LightHapticFeedback, parts.player.MediumHapticFeedback);
 
     // The merge anchor looks down at the middle of the armory table's top.
     const pf::Vec3 table = w.tuning.Object("MergeManager").Vec3("boardCentre");
-    const pf::Vec3 toTable = glm::normalize(table - w.refs.cameraRig->mergePos->position());
-    EXPECT_GT(glm::dot(toTable, w.refs.cameraRig->mergePos->forward()), 0.999f);
+    const pf::Vec3 toTable = glm::normalize(table - parts.mergeAnchor.position());
+    EXPECT_GT(glm::dot(toTable, parts.mergeAnchor.forward()), 0.999f);
 }
 
 // ---------------------------------------------------------------------------- the two test levels, played
@@ -164,23 +164,23 @@ protected:
         content.tuning = w.tuningJson;
         content.kinds = w.kinds;
         content.levels.push_back(std::move(level));
-        w.levels->runnerLevels = {MakeLevelPrefab(content, 0)};
+        w.flow->levelManager.runnerLevels = {MakeLevelPrefab(content, 0)};
     }
     // Battle, from the armory, with the character at x until the run ends (or 30 s pass).
     void Run(float x) {
         w.Phase(GamePhase::Merge);
         w.player->speed = 9.0f;
-        w.levels->income = 5;
+        w.flow->levelManager.income = 5;
         w.gun->fireRate = 0.5f;
         w.gun->fireRange = 1.0f;
         w.gun->firePower = 5.0f;
         w.gun->SetGunValuesOnRunner();
-        gold = w.save->playerProgress.gold;
+        gold = w.flow->saveLoad.playerProgress.gold;
         w.PutPlayer(pf::Vec3(x, 0.0f, 0.0f));
-        w.levels->StartRunnerLevel();
-        while (w.game->currentGamePhase == GamePhase::Game && w.scene.time() < 30.0f) w.Frame();
+        w.flow->levelManager.StartRunnerLevel();
+        while (w.flow->gameManager.currentGamePhase == GamePhase::Game && w.scene.time() < 30.0f) w.Frame();
     }
-    pf::GameObject* Named(const std::string& name) { return w.levels->currentLevel->FindChild(name); }
+    pf::GameObject* Named(const std::string& name) { return w.flow->levelManager.currentLevel->FindChild(name); }
 
     RunnerWorld w;
     GameContent content;
@@ -190,7 +190,7 @@ protected:
 TEST_F(FixtureLevelRun, GatesLevelAppliesTheLaneItRunsInAndEndsAtTheEndTrigger) {
     Load("runner-gates");
     Run(-1.5f);
-    ASSERT_EQ(w.game->currentGamePhase, GamePhase::End);
+    ASSERT_EQ(w.flow->gameManager.currentGamePhase, GamePhase::End);
     EXPECT_TRUE(w.player->isFinish);
     EXPECT_GT(w.player->transform().position().z, 70.0f);
     EXPECT_NEAR(w.gun->currentFireRate, 0.4f, 1e-5f);   // the rate gate in this lane
@@ -199,19 +199,19 @@ TEST_F(FixtureLevelRun, GatesLevelAppliesTheLaneItRunsInAndEndsAtTheEndTrigger) 
     EXPECT_TRUE(Named("PowerGate")->activeSelf());
     EXPECT_TRUE(w.gun->isTriple);
     EXPECT_FALSE(Named("Bonus")->activeSelf());
-    EXPECT_EQ(w.save->playerProgress.gold, gold + 2 * 5);
-    EXPECT_EQ(w.game->goldCollectedThisLevel, 2 * 5);
+    EXPECT_EQ(w.flow->saveLoad.playerProgress.gold, gold + 2 * 5);
+    EXPECT_EQ(w.flow->gameManager.goldCollectedThisLevel, 2 * 5);
 }
 
 TEST_F(FixtureLevelRun, TrackLevelPassesEnemiesAndASlidingGate) {
     Load("runner-track");
     Run(0.0f);
-    ASSERT_EQ(w.game->currentGamePhase, GamePhase::End);
+    ASSERT_EQ(w.flow->gameManager.currentGamePhase, GamePhase::End);
     EXPECT_FLOAT_EQ(w.gun->currentFirePower, 15.0f);  // the sliding gate always covers the middle
     EXPECT_FALSE(Named("PowerSlide")->activeSelf());
     EXPECT_FALSE(Named("Guard")->GetComponent<EnemyController>()->isDead);  // enemies never harm or stop it
     EXPECT_TRUE(Named("Guard")->GetComponent<pf::Animator>()->GetBool("isRun"));
-    EXPECT_EQ(w.game->goldCollectedThisLevel, 3 * 5);
+    EXPECT_EQ(w.flow->gameManager.goldCollectedThisLevel, 3 * 5);
     // Built with the level copy, after the Game change, the friend still runs.
     EXPECT_TRUE(Named("Cheer")->GetComponent<pf::Animator>()->GetBool("isRun"));
 }

@@ -49,9 +49,9 @@ TEST_F(BulletPoolTest, TakeReusesTheLastReleasedBulletAndCreatesOnlyWhenEmpty) {
 
 TEST_F(BulletPoolTest, AReleaseBeyondTheIdleLimitDestroysTheBullet) {
     std::vector<Bullet*> taken;
-    for (int i = 0; i <= gunworld::kMaxCapacity; ++i) taken.push_back(Take());
+    for (int i = 0; i <= w.pool->maxCapacity; ++i) taken.push_back(Take());
     for (Bullet* b : taken) w.pool->pool->Release(b);
-    EXPECT_EQ(w.pool->idleCount(), gunworld::kMaxCapacity);
+    EXPECT_EQ(w.pool->idleCount(), w.pool->maxCapacity);
     EXPECT_TRUE(taken.back()->gameObject().destroyed());
     EXPECT_FALSE(taken.front()->gameObject().destroyed());
 }
@@ -138,8 +138,8 @@ TEST_F(BulletPoolTest, BulletsInFlightReturnWhenTheGunIsSwitchedOff) {
 
 TEST_F(BulletPoolTest, SpawnMoneyThrowsOnePickupAheadUnderTheLevelCopy) {
     w.Enter(GamePhase::Merge);
-    w.level->StartRunnerLevel();
-    pf::GameObject* level = w.level->currentLevel;
+    w.flow->levelManager.StartRunnerLevel();
+    pf::GameObject* level = w.flow->levelManager.currentLevel;
     ASSERT_NE(level, nullptr);
     pf::GameObject& runner = w.scene.CreateObject("Runner");
     runner.transform().SetPosition(pf::Vec3(1.0f, 0.5f, 30.0f));

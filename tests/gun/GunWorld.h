@@ -1,11 +1,15 @@
 #pragma once
-// A small armory built by hand in a real scene: the phase machine and the record, both
-// screens with their level marks, three guns on their stands with five part models and
-// labels per kind, the runner's gun holder, the bullet pool, the gun collection and one
-// case lying open. Each gun fires through its own muzzle particle, so its playCount counts
-// its volleys.
+// A small armory in a real scene: the game's managers and bullet pool as the game scene
+// builds them, three guns built by hand on their stands with the runner's gun holder and
+// the gun collection (support/ArmoryRig.h), one case lying open on a board of its own, and
+// both screens' level marks and the tutorials' objects built by hand. The screens here only
+// hold what the guns and the collection write to: no screen manager switches them, so a
+// test sees the gun's and the collection's own rules in every phase (the game's inventory
+// screen seats the gun on its showcase and hides its labels, which its own tests check).
+// Each gun fires through its own muzzle particle, so its playCount counts its volleys.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,8 @@
 #include "armory/GunPart.h"
 #include "armory/MergeItem.h"
 #include "armory/MergeManager.h"
+#include "content/FlowObjects.h"
+#include "content/GunObjects.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/PlayerProgress.h"
@@ -21,11 +27,9 @@
 #include "gun/BulletPool.h"
 #include "gun/Gun.h"
 #include "gun/GunCanvas.h"
-#include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
-#include "platform/Store.h"
 #include "platform/Ui.h"
 #include "runner/Money.h"
 #include "runner/PlayerController.h"
@@ -33,88 +37,45 @@
 #include "screens/Ui_Inventory.h"
 #include "screens/Ui_Merge.h"
 
-#include "support/Fakes.h"
-#include "support/GamePrefabs.h"
+#include "support/ArmoryRig.h"
 #include "support/FrameDriver.h"
+#include "support/GamePrefabs.h"
 #include "support/SceneParts.h"
+#include "support/StoredScene.h"
 
 namespace gunworld {
 
 using test_support::kFrame;
-constexpr int kLevels = 5;
+using test_support::GunStats;
+using test_support::PartKind;
 
 // Base stats of the three guns.
-struct GunStats {
-    float fireRate, firePower, fireRange, runnerYPos;
-};
-inline constexpr std::array<GunStats, 3> kStats{{{0.25f, 2.0f, 1.0f, 1.5f}, {0.2f, 3.0f, 1.2f, 1.6f}, {0.15f, 4.0f, 1.4f, 1.7f}}};
-// The game's bullet (see support/GamePrefabs.h), fired at this speed.
+inline const std::vector<GunStats> kStats{{0.25f, 2.0f, 1.0f, 1.5f}, {0.2f, 3.0f, 1.2f, 1.6f}, {0.15f, 4.0f, 1.4f, 1.7f}};
+// The game's bullet, fired at this speed.
 inline float BulletSpeed() { return test_support::GameBulletSpeed(); }
-constexpr int kDefaultCapacity = 4;
-constexpr int kMaxCapacity = 64;
 
-// The five part models of one kind, the part at index L being the part of level L + 1.
-struct PartKind {
-    std::vector<pf::GameObject*> models;
-    std::vector<pf::GameObject*> labels;
-    pf::GameObject* labelParent = nullptr;
-};
-
-class World {
+class World : public test_support::StoredScene {
 public:
-    explicit World(const PlayerProgress& record = FirstRunProgress())
-        : store_("/tmp/armory-gun-tests/store.json", &log_, test_support::NoDiskFiles()), scene(pf::Services{&store_, nullptr, &log_}) {
-        log_.SetEchoToStderr(false);
-        store_.Set("PlayerSave", ProgressToJson(record));
+    explicit World(const PlayerProgress& record = FirstRunProgress()) : StoredScene(record) {
         scene.Build([&] { BuildAll(); });
         Frames(2);  // everything started, the current gun included
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) scene.Frame(kFrame);
-    }
-    // Whole frames covering `seconds` of game time.
-    void Wait(float seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5f)); }
+    void Frames(int n) { driver.Frames(n); }
+    void Wait(float seconds) { driver.Wait(seconds); }
     void Enter(GamePhase phase) { GameManager::I->ChangeGameState(phase); }
 
-    PlayerProgress& record() { return SaveLoad::I->playerProgress; }
-    // The record as last written to the store.
-    PlayerProgress Stored() const {
-        PlayerProgress p;
-        ProgressFromJson(store_.Get("PlayerSave"), p);
-        return p;
-    }
     int volleys(int gunIndex) const { return guns[gunIndex]->gunMuzzleParticle->playCount(); }
 
-    static int ActiveCount(const std::vector<pf::GameObject*>& objects) {
-        int n = 0;
-        for (auto* o : objects) n += o->activeSelf() ? 1 : 0;
-        return n;
-    }
-    // Index of the one active object, -1 for none, -2 for several.
-    static int ActiveIndex(const std::vector<pf::GameObject*>& objects) {
-        int found = -1;
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            if (!objects[i]->activeSelf()) continue;
-            if (found != -1) return -2;
-            found = static_cast<int>(i);
-        }
-        return found;
-    }
-
-    pf::Log log_;
-    pf::KeyValueStore store_;
-    pf::Scene scene;
-
-    GameManager* game = nullptr;
-    LevelManager* level = nullptr;
+    test_support::FrameDriver driver{&scene};
+    std::optional<FlowParts> flow;  // the game's managers
+    // What the screens hold, and the case lying open.
     Ui_Merge* merge = nullptr;
     Ui_Inventory* inventory = nullptr;
     TutorialManager* tutorial = nullptr;
-    MergeManager* board = nullptr;
     MergeItem* openedCase = nullptr;
-    PlayerController* player = nullptr;
-    pf::Transform* holder = nullptr;
+    // The guns, their stands, the runner's gun holder, the character and the collection.
+    test_support::GunRig rig;
     std::array<pf::GameObject*, 3> stands{};
     std::array<Gun*, 3> guns{};
     // By gun, then sight, magazine, suppressor, grip.
@@ -132,21 +93,14 @@ private:
     pf::UiText* Text(const std::string& name, pf::Transform* parent) { return test_support::Text(scene, name, parent); }
 
     void BuildAll() {
-        pf::GameObject& flow = Object("GameManager");
-        game = &flow.AddComponent<GameManager>();
-        flow.AddComponent<SaveLoad>();
-
-        pf::GameObject& levels = Object("LevelManager");
-        level = &levels.AddComponent<LevelManager>();
-        level->runnerLevels.push_back([](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
+        const pf::Prefab levelCopy = [](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
             return s.CreateObject("LevelCopy", parent);
-        });
-
-        BuildScreens();
+        };
+        flow.emplace(BuildFlow(scene, test_support::GameTuning(), {levelCopy}));
+        BuildScreenStandIns();
         BuildTutorial();
 
-        pf::GameObject& boardObject = Object("MergeManager");
-        board = &boardObject.AddComponent<MergeManager>();
+        MergeManager& board = Object("MergeManager").AddComponent<MergeManager>();
         pf::GameObject& caseObject = Object("OpenedCase");
         pf::GameObject& model = Object("Model0", &caseObject.transform());
         Object("Body", &model.transform());
@@ -154,31 +108,21 @@ private:
         openedCase = &caseObject.AddComponent<MergeItem>();
         openedCase->caseList = {&model};
         openedCase->boxLevelTextList = {&Object("Label0", &caseObject.transform())};
-        board->currentMergeItem = openedCase;
+        board.currentMergeItem = openedCase;
 
-        pf::GameObject& playerObject = Object("Player", nullptr, false);
-        player = &playerObject.AddComponent<PlayerController>();
-        holder = &Object("GunHolder", nullptr).transform();
-        holder->SetPosition(pf::Vec3(0.0f, 0.0f, -50.0f));
-
-        for (int i = 0; i < 3; ++i) BuildGun(i);
-        BuildPool();
-
-        pf::GameObject& managerObject = Object("GunManager");
-        manager = &managerObject.AddComponent<GunManager>();
-        manager->playerController = player;
-        manager->gunsList = {guns[0], guns[1], guns[2]};
-        manager->runnerPos = holder;
-        pf::GameObject& caseSpot = Object("CaseOpenPosition");
-        caseSpot.transform().SetPosition(pf::Vec3(2.0f, 1.0f, 10.0f));
-        pf::GameObject& showSpot = Object("GunPartOpenPosition");
-        showSpot.transform().SetPosition(pf::Vec3(0.0f, 3.0f, 8.0f));
-        manager->caseOpenPosition = &caseSpot.transform();
-        manager->gunPartOpenPosition = &showSpot.transform();
+        rig = test_support::BuildGunRig(scene, kStats);
+        manager = rig.manager;
+        for (int i = 0; i < 3; ++i) {
+            stands[i] = rig.guns[i].stand;
+            guns[i] = rig.guns[i].gun;
+            parts[i] = rig.guns[i].parts;
+        }
         manager->newPartCanvas = merge->newItemPanel;
+        pool = &BuildBulletPool(scene, test_support::GameTuning());
     }
 
-    void BuildScreens() {
+    void BuildScreenStandIns() {
+        constexpr int kMarks = test_support::kPartLevels;
         pf::GameObject& canvas = Object("Canvas");
         canvas.AddComponent<pf::UiCanvas>();
         pf::Transform* c = &canvas.transform();
@@ -194,10 +138,10 @@ private:
         merge->newPartFireRate = Text("NewPartFireRateText", &merge->newItemPanel->transform());
         merge->newPartFireRange = Text("NewPartFireRangeText", &merge->newItemPanel->transform());
         merge->closedObjects = {&Object("BattleButton", m)};
-        merge->sightLevelUIObjects = Row("MergeSight", m, kLevels);
-        merge->magazineLevelUIObjects = Row("MergeMagazine", m, kLevels);
-        merge->supressorLevelUIObjects = Row("MergeSuppressor", m, kLevels);
-        merge->gripLevelUIObjects = Row("MergeGrip", m, kLevels);
+        merge->sightLevelUIObjects = Row("MergeSight", m, kMarks);
+        merge->magazineLevelUIObjects = Row("MergeMagazine", m, kMarks);
+        merge->supressorLevelUIObjects = Row("MergeSuppressor", m, kMarks);
+        merge->gripLevelUIObjects = Row("MergeGrip", m, kMarks);
         merge->gunLevelText = Text("MergeGunLevelText", m);
         merge->inventoryButton = &Object("InventoryButton", m);
         merge->runFireRateText = Text("RunFireRateText", m);
@@ -207,10 +151,10 @@ private:
         pf::GameObject& inventoryObject = Object("Ui_Inventory", c);
         inventory = &inventoryObject.AddComponent<Ui_Inventory>();
         pf::Transform* v = &inventoryObject.transform();
-        inventory->sightLevelUIObjects = Row("InventorySight", v, kLevels);
-        inventory->magazineLevelUIObjects = Row("InventoryMagazine", v, kLevels);
-        inventory->supressorLevelUIObjects = Row("InventorySuppressor", v, kLevels);
-        inventory->gripLevelUIObjects = Row("InventoryGrip", v, kLevels);
+        inventory->sightLevelUIObjects = Row("InventorySight", v, kMarks);
+        inventory->magazineLevelUIObjects = Row("InventoryMagazine", v, kMarks);
+        inventory->supressorLevelUIObjects = Row("InventorySuppressor", v, kMarks);
+        inventory->gripLevelUIObjects = Row("InventoryGrip", v, kMarks);
         inventory->gunLevelText = Text("InventoryGunLevelText", v);
         inventory->mergeTable = &Object("MergeTable");
         inventory->caseOpenPlatform = &Object("OpenPlatform");
@@ -224,72 +168,6 @@ private:
         tutorial->tutorialPanel = &Object("TutorialPanel", &t.transform(), false);
         tutorial->battleButtonBlock = &Object("BattleButtonBlock", &t.transform(), false);
         tutorial->battleButtonGrey = &Object("BattleButtonGrey", &t.transform(), false);
-    }
-
-    void BuildGun(int i) {
-        const std::string n = std::to_string(i);
-        // Stands start off; the gun collection switches on the current one at its start.
-        pf::GameObject& stand = Object("Stand" + n, nullptr, false);
-        stand.transform().SetPosition(pf::Vec3(0.0f, 1.0f, 10.0f));
-        stands[i] = &stand;
-        pf::GameObject& gunObject = Object("Gun" + n, &stand.transform());
-        Gun& gun = gunObject.AddComponent<Gun>();
-        guns[i] = &gun;
-        gun.fireRate = kStats[i].fireRate;
-        gun.firePower = kStats[i].firePower;
-        gun.fireRange = kStats[i].fireRange;
-        gun.runnerYPos = kStats[i].runnerYPos;
-        gun.gunIndex = i;
-        pf::Transform* g = &gunObject.transform();
-        for (int k = 0; k < 3; ++k) {
-            pf::GameObject& muzzle = Object("FirePoint" + std::to_string(k), g);
-            muzzle.transform().SetLocalPosition(pf::Vec3(0.3f * static_cast<float>(k - 1), 0.0f, 1.0f));
-            gun.firePoints.push_back(&muzzle.transform());
-        }
-        gun.firePoint = gun.firePoints[0];
-        gun.gunMuzzleParticle = &Object("Muzzle", g).AddComponent<pf::ParticleEffect>();
-
-        pf::GameObject& canvasObject = Object("GunCanvas", g);
-        GunCanvas& canvas = canvasObject.AddComponent<GunCanvas>();
-        canvas.levelCanvas = &canvasObject;
-        gun.gunCanvas = &canvas;
-
-        const char* kinds[4] = {"Sight", "Magazine", "Suppressor", "Grip"};
-        for (int k = 0; k < 4; ++k) {
-            PartKind& kind = parts[i][k];
-            for (int level = 0; level < kLevels; ++level) {
-                pf::GameObject& model = Object(kinds[k] + std::to_string(level + 1), g, false);
-                GunPart& part = model.AddComponent<GunPart>();
-                part.endPosition = pf::Vec3(0.1f * static_cast<float>(k), 0.2f, 0.05f * static_cast<float>(level));
-                part.fireRate = 10 * (k + 1) + level;
-                part.fireRange = 20 * (k + 1) + level;
-                model.transform().SetLocalPosition(part.endPosition);
-                kind.models.push_back(&model);
-            }
-            kind.labelParent = &Object(std::string(kinds[k]) + "Labels", &canvasObject.transform());
-            kind.labels = Row(std::string(kinds[k]) + "Label", &kind.labelParent->transform(), kLevels);
-        }
-        gun.gunSightParts = parts[i][0].models;
-        gun.gunMagazineParts = parts[i][1].models;
-        gun.gunSupressorParts = parts[i][2].models;
-        gun.gunGripParts = parts[i][3].models;
-        canvas.sightTextParent = parts[i][0].labelParent;
-        canvas.magazineTextParent = parts[i][1].labelParent;
-        canvas.supressorTextParent = parts[i][2].labelParent;
-        canvas.gripTextParent = parts[i][3].labelParent;
-        canvas.gunSightText = parts[i][0].labels;
-        canvas.gunMagazineText = parts[i][1].labels;
-        canvas.gunSupressorText = parts[i][2].labels;
-        canvas.gunGripText = parts[i][3].labels;
-    }
-
-    void BuildPool() {
-        pf::GameObject& poolObject = Object("BulletPool");
-        pool = &poolObject.AddComponent<BulletPool>();
-        pool->defaultCapacity = kDefaultCapacity;
-        pool->maxCapacity = kMaxCapacity;
-        pool->bulletPrefab = test_support::GameBulletPrefab();
-        pool->moneyPrefab = test_support::GameMoneyPrefab();
     }
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// A small real scene for the obstacle tests: the record and the level manager, whose runner
-// level template builds whatever a test puts on the track, and the bullet pool with the
-// game's own bullet template (support/GamePrefabs.h).
+// A small real scene for the obstacle tests: the game's managers, whose runner level
+// template builds whatever a test puts on the track, and the game's bullet pool, both as the
+// game scene builds them.
 // Bullets are fired along +z through the physics world, so hits arrive as the game's do.
 //
 // The obstacles are built by hand, as small as each test needs. Money and pieces have
@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "content/FlowObjects.h"
+#include "content/GunObjects.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
 #include "gun/Barrel.h"
@@ -39,19 +41,13 @@ public:
     World() {
         scene.log().SetEchoToStderr(false);
         scene.Build([&] {
-            pf::GameObject& flow = scene.CreateObject("Flow");
-            flow.AddComponent<SaveLoad>();
-            levels = &flow.AddComponent<LevelManager>();
-            levels->runnerLevels.push_back([this](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
+            const pf::Prefab level = [this](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
                 pf::GameObject& root = s.CreateObject("LevelCopy", parent);
                 if (fill) fill(root.transform());
                 return root;
-            });
-            pf::GameObject& poolObject = scene.CreateObject("BulletPool");
-            pool = &poolObject.AddComponent<BulletPool>();
-            pool->defaultCapacity = 4;
-            pool->maxCapacity = 64;
-            pool->bulletPrefab = test_support::GameBulletPrefab();
+            };
+            levels = &BuildFlow(scene, test_support::GameTuning(), {level}).levelManager;
+            pool = &BuildBulletPool(scene, test_support::GameTuning());
         });
         Frames(1);  // everything started, the pool made
     }

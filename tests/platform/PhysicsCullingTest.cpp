@@ -146,6 +146,120 @@ TEST_F(CullingTest, RaysMissWhatIsOutOfReach) {
     (void)target;
 }
 
+// Out of reach a body and the solid under it leave the dynamics world (the step no longer
+// walks them), and the body comes back as it left: its place, its velocity, its sleep.
+struct ReturnCase {
+    const char* name;
+    bool flying;          // no gravity, moving sideways; else at rest, asleep on the floor
+    bool pushedWhileOut;  // its velocity set while it is out
+};
+void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
+
+class ReturnTest : public CullingTest, public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(ReturnTest, ABodyOutOfReachLeavesTheWorldAndComesBackAsItWas) {
+    const ReturnCase& c = GetParam();
+    Piece floor = Make("Floor", Vec3(0.0f, -0.5f, 100.0f), ColliderShape::Box, false);
+    floor.object->transform().SetLocalScale(Vec3(4.0f, 1.0f, 4.0f));
+    Piece ball = Make("Ball", Vec3(0.0f, c.flying ? 3.0f : 0.5f, 100.0f), ColliderShape::Sphere, false, true);
+    if (c.flying) {
+        ball.body->useGravity = false;
+        ball.body->SetVelocity(Vec3(1.0f, 0.0f, 0.0f));
+    }
+    Steps(200);
+    ASSERT_EQ(physics().bodiesAwake(), c.flying ? 1 : 0);
+    ASSERT_EQ(physics().dynamicsObjectCount(), 2);
+
+    physics().SetReach(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f), 10.0f, 20.0f);
+    Steps(2);
+    EXPECT_EQ(physics().dynamicsObjectCount(), 0);
+    EXPECT_EQ(physics().bodiesInReach(), 0);
+    const Vec3 left = ball.object->transform().position();
+    if (c.pushedWhileOut) ball.body->SetVelocity(Vec3(0.0f, 5.0f, 0.0f));
+    Steps(20);
+    EXPECT_EQ(ball.object->transform().position(), left);
+
+    physics().SetReach(Vec3(0.0f, 0.0f, 95.0f), Vec3(0.0f, 0.0f, 1.0f), 10.0f, 20.0f);
+    Steps(1);
+    EXPECT_EQ(physics().dynamicsObjectCount(), 2);
+    if (c.pushedWhileOut) {
+        Steps(10);
+        EXPECT_GT(ball.object->transform().position().y, left.y + 0.5f);
+    } else if (c.flying) {
+        EXPECT_FLOAT_EQ(ball.body->velocity().x, 1.0f);
+        Steps(10);
+        EXPECT_NEAR(ball.object->transform().position().x, left.x + 11 * 0.02f, 1e-3f);
+    } else {
+        EXPECT_EQ(physics().bodiesAwake(), 0);  // back asleep: not a jitter
+        Steps(20);
+        EXPECT_EQ(ball.object->transform().position(), left);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Returns, ReturnTest,
+                         ::testing::Values(ReturnCase{"Asleep", false, false}, ReturnCase{"Flying", true, false},
+                                           ReturnCase{"PushedWhileOut", false, true}),
+                         [](const ::testing::TestParamInfo<ReturnCase>& info) { return std::string(info.param.name); });
+
+// The reach moving along as the runner's does: a trigger with a solid already inside it
+// delivers one enter when the reach comes to them, none when it passes on and none when it
+// comes back to them.
+TEST_F(CullingTest, AReachThatComesToAnOverlapDeliversItOnce) {
+    physics().SetReach(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f), 5.0f, 10.0f);
+    Piece zone = Make("Zone", Vec3(0.0f, 0.0f, 60.0f), ColliderShape::Box, true);
+    Make("Crate", Vec3(0.0f, 0.0f, 60.2f), ColliderShape::Box, false);
+    auto runTo = [&](float from, float to) {
+        const float step = to > from ? 0.2f : -0.2f;
+        for (float z = from; step > 0 ? z <= to : z >= to; z += step) {
+            physics().SetReach(Vec3(0.0f, 0.0f, z), Vec3(0.0f, 0.0f, 1.0f), 5.0f, 10.0f);
+            Steps(1);
+        }
+    };
+    runTo(0.0f, 45.0f);
+    EXPECT_EQ(zone.counter->Count("Crate"), 0);
+    runTo(45.0f, 55.0f);
+    EXPECT_EQ(zone.counter->Count("Crate"), 1);
+    runTo(55.0f, 90.0f);
+    EXPECT_EQ(physics().collidersInReach(), 0);
+    runTo(90.0f, 60.0f);
+    EXPECT_GT(physics().collidersInReach(), 0);
+    EXPECT_EQ(zone.counter->Count("Crate"), 1);
+}
+
+// Code that moves something out of reach into it: it takes part again within a few steps.
+TEST_F(CullingTest, AnObjectMovedIntoTheReachByCodeTakesPartAgain) {
+    physics().SetReach(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f), 5.0f, 10.0f);
+    Piece zone = Make("Zone", Vec3(0.0f), ColliderShape::Box, true);
+    Piece crate = Make("Crate", Vec3(0.0f, 0.0f, 80.0f), ColliderShape::Box, false);
+    for (int i = 0; i < 40; ++i) Make("Far", Vec3(3.0f, 0.0f, 200.0f + i), ColliderShape::Box, false);
+    Steps(3);
+    crate.object->transform().SetPosition(Vec3(0.0f, 0.0f, 0.3f));
+    Steps(10);
+    EXPECT_EQ(zone.counter->Count("Crate"), 1);
+}
+
+// A body on its way behind the reach lands on the ground there, though that ground is out
+// of reach; one with nothing under it is left to wait after a while.
+TEST_F(CullingTest, ABodyLeftBehindLandsOnGroundOutOfReachOrStopsFalling) {
+    physics().SetReach(Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f), 2.0f, 20.0f);
+    Piece tile = Make("Tile", Vec3(0.0f, -0.5f, -20.0f), ColliderShape::Box, false);
+    tile.object->transform().SetLocalScale(Vec3(4.0f, 1.0f, 20.0f));
+    Piece crate = Make("Crate", Vec3(0.0f, 3.0f, -1.0f), ColliderShape::Box, false, true);
+    Piece stone = Make("Stone", Vec3(30.0f, 3.0f, -1.0f), ColliderShape::Sphere, false, true);
+    crate.body->SetVelocity(Vec3(0.0f, 4.0f, -8.0f));
+    stone.body->SetVelocity(Vec3(0.0f, 0.0f, -5.0f));
+    Steps(3);
+    EXPECT_EQ(physics().dynamicsObjectCount(), 2) << "the tile is out of the world until a body comes near";
+    Steps(200);
+    EXPECT_NEAR(crate.object->transform().position().y, 0.5f, 0.1f);
+    EXPECT_LT(crate.object->transform().position().z, -10.0f);
+    EXPECT_GT(crate.object->transform().position().z, -30.0f);
+    Steps(300);
+    EXPECT_EQ(physics().bodiesInReach(), 0);  // both wait: one at rest, one falling no more
+    EXPECT_EQ(physics().dynamicsObjectCount(), 0);
+    EXPECT_LT(stone.body->velocity().y, -20.0f);  // kept as it was
+}
+
 // ---------------------------------------------------------------------------- sleep
 
 struct WakeCase {

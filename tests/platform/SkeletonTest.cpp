@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "Probe.h"
@@ -158,5 +159,52 @@ TEST(Skeleton, EveryPartTakesTheSkinsColourTimesItsShade) {
     f.Wait(0.5f);
     EXPECT_NEAR(glm::length(f.foot->sharedMaterial->color - pf::Color(0.1f, 0.2f, 0.1f, 1.0f)), 0.0f, 1e-5f);
 }
+
+}  // namespace
+
+namespace {
+
+// Out of sight (past the camera's fog) a figure is not posed; back in sight it shows the pose
+// of a twin that was in sight all along. Each case changes both animators the same way
+// while the far twin is unseen.
+struct SightCase {
+    const char* name;
+    void (*change)(pf::Animator&);
+    float wait;  // seconds after the change before the far twin comes into sight
+    friend void PrintTo(const SightCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SkeletonSight : public ::testing::TestWithParam<SightCase> {};
+
+TEST_P(SkeletonSight, AFigureOutOfSightWaitsAndThenShowsThePoseOfOneThatWasInSight) {
+    const SightCase& c = GetParam();
+    SkeletonFixture near, far;
+    for (SkeletonFixture* f : {&near, &far}) {
+        pf::GameObject& eye = f->q.scene.CreateObject("Camera");
+        eye.transform().SetPosition({0.0f, 2.0f, -5.0f});
+        eye.AddComponent<pf::Camera>();
+    }
+    far.root.transform().SetPosition({0.0f, 0.0f, 400.0f});
+    for (SkeletonFixture* f : {&near, &far}) f->Wait(0.2f);
+    for (SkeletonFixture* f : {&near, &far}) c.change(f->animator);
+    for (SkeletonFixture* f : {&near, &far}) f->Wait(c.wait);
+    EXPECT_EQ(far.hip.transform().localRotation(), pf::Quat(1.0f, 0.0f, 0.0f, 0.0f)) << "not posed out of sight";
+    EXPECT_EQ(far.skeleton->stateName(), "");
+
+    far.root.transform().SetPosition({0.0f, 0.0f, 0.0f});
+    for (SkeletonFixture* f : {&near, &far}) f->Wait(0.4f);
+    EXPECT_EQ(far.skeleton->stateName(), near.skeleton->stateName());
+    EXPECT_NEAR(far.HipPitch(), near.HipPitch(), 0.05f);
+    EXPECT_NEAR(far.LegYaw(), near.LegYaw(), 0.05f);
+    EXPECT_NEAR(far.hip.transform().localPosition().y, near.hip.transform().localPosition().y, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SkeletonSight,
+    ::testing::Values(SightCase{"FallRunsFromItsTrigger", [](pf::Animator& a) { a.SetTrigger("Death"); }, 0.0f},
+                      SightCase{"FallTriggeredLongBefore", [](pf::Animator& a) { a.SetTrigger("Death"); }, 1.0f},
+                      SightCase{"RunSetMeanwhile", [](pf::Animator& a) { a.SetBool("isRun", true); }, 0.5f},
+                      SightCase{"HopOverMeanwhile", [](pf::Animator& a) { a.SetTrigger("Jump"); }, 0.6f}),
+    [](const ::testing::TestParamInfo<SightCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

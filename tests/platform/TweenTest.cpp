@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
 
 #include "Probe.h"
 #include "platform/Render.h"
@@ -435,3 +437,81 @@ TEST(Tween, ATweenOfADestroyedObjectIsDroppedWithoutCompletion) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- out of sight
+
+// An endless tween whose target is out of the camera's sight (past its fog) waits without
+// writing the target; back in sight, the target shows what a twin in sight all along shows.
+// A finite tween runs on time wherever its target is, and killing a waiting one works.
+struct SightCase {
+    const char* name;
+    std::function<pf::Tween(pf::Transform&)> make;
+    std::function<Vec4(pf::Transform&)> read;
+};
+void PrintTo(const SightCase& c, std::ostream* os) { *os << c.name; }
+
+class TweenSight : public ::testing::TestWithParam<SightCase> {};
+
+TEST_P(TweenSight, AnEndlessTweenOutOfSightWaitsAndCatchesUp) {
+    const SightCase& c = GetParam();
+    probe::QuietScene q;
+    pf::Scene& s = q.scene;
+    s.CreateObject("Camera").AddComponent<pf::Camera>();
+    pf::Transform& near = s.CreateObject("Near").transform();
+    pf::Transform& far = s.CreateObject("Far").transform();
+    near.SetPosition({0.0f, 0.0f, 10.0f});
+    far.SetPosition({0.0f, 0.0f, 500.0f});
+    c.make(near);
+    c.make(far);
+    for (int i = 0; i < pf::Scene::kSightCheckFrames; ++i) s.Frame(1.0f / 60.0f);  // found out of sight
+    const Vec4 left = c.read(far);
+    for (int i = 0; i < 100; ++i) s.Frame(1.0f / 60.0f);
+    EXPECT_EQ(c.read(far), left) << "not written out of sight";
+    EXPECT_NE(c.read(near), left);
+
+    far.SetPosition(near.position());
+    for (int i = 0; i < 2 * pf::Scene::kSightCheckFrames; ++i) s.Frame(1.0f / 60.0f);
+    const Vec4 a = c.read(near), b = c.read(far);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(b[i], a[i], 1e-3f) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TweenSight,
+    ::testing::Values(SightCase{"IncrementalSpin",
+                                [](pf::Transform& t) {
+                                    return pf::tween::RotateLocal(t, Vec3(0.0f, 360.0f, 0.0f), 0.7f,
+                                                                  pf::RotateMode::FullTurn)
+                                        .SetRelative()
+                                        .SetEase(pf::Ease::Linear)
+                                        .SetLoops(-1, pf::LoopType::Incremental);
+                                },
+                                [](pf::Transform& t) { return Q(t.localRotation()); }},
+                      SightCase{"RestartingPulse",
+                                [](pf::Transform& t) {
+                                    return pf::tween::Scale(t, 1.5f, 0.9f)
+                                        .SetEase(pf::Ease::InOutSine)
+                                        .SetLoops(-1, pf::LoopType::Restart);
+                                },
+                                [](pf::Transform& t) { return Vec4(t.localScale(), 0.0f); }}),
+    [](const ::testing::TestParamInfo<SightCase>& info) { return std::string(info.param.name); });
+
+TEST(Tween, OutOfSightAFiniteTweenRunsOnTimeAndAWaitingOneCanBeKilled) {
+    probe::QuietScene q;
+    pf::Scene& s = q.scene;
+    s.CreateObject("Camera").AddComponent<pf::Camera>();
+    pf::Transform& far = s.CreateObject("Far").transform();
+    far.SetPosition({0.0f, 0.0f, 500.0f});
+    bool done = false;
+    pf::tween::MoveLocal(far, Vec3(0.0f, 0.0f, 600.0f), 0.5f).OnComplete([&] { done = true; });
+    pf::Tween spin = pf::tween::RotateLocal(far, Vec3(0.0f, 360.0f, 0.0f), 1.0f, pf::RotateMode::FullTurn)
+                         .SetRelative()
+                         .SetLoops(-1, pf::LoopType::Incremental);
+    for (int i = 0; i < 30; ++i) s.Frame(1.0f / 60.0f);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(far.localPosition(), Vec3(0.0f, 0.0f, 600.0f));
+    EXPECT_TRUE(spin.active());
+    EXPECT_EQ(pf::tween::Kill(far), 1);
+    EXPECT_FALSE(spin.active());
+    for (int i = 0; i < 3 * pf::Scene::kSightCheckFrames; ++i) s.Frame(1.0f / 60.0f);
+    EXPECT_EQ(s.tweens().activeCount(), 0);
+}

@@ -48,6 +48,54 @@ INSTANTIATE_TEST_SUITE_P(
                       GateCase{"green gate behind the lock", 0.0f, 5.0f, PlayerController::kGateLockSeconds * 20.0f, 0.0f},
                       GateCase{"green gate after the lock", 0.0f, 5.0f, 0.01f, 1.0f}));
 
+// The steering keeps the level's objects between looks: money that leaves the copy stops
+// pulling and money that joins it pulls from the next look on (the runner would otherwise
+// hold its lane, which it prefers by a little).
+TEST(Steering, FollowsMoneyThatJoinsAndLeavesTheLevelCopy) {
+    RunnerWorld w;
+    w.StartStandingRun(0.0f);
+    Steering steering;
+    steering.StartRun(0.0f);
+    EXPECT_NEAR(steering.Target(*w.player, w.level, 0.0f), 0.0f, 0.3f) << "nothing to go for";
+    pf::GameObject& right = w.Place({{"kind", "Money"}, {"position", {2.5, 0, 8}}});
+    EXPECT_GT(steering.Target(*w.player, w.level, 0.0f), 0.5f);
+
+    w.scene.Destroy(right);
+    w.Frame();  // gone from the copy
+    w.Place({{"kind", "Money"}, {"position", {-2.5, 0, 8}}});
+    EXPECT_LT(steering.Target(*w.player, w.level, 0.0f), -0.5f);
+    w.level->transform().children().back()->gameObject().SetActive(false);  // collected
+    w.Place({{"kind", "Money"}, {"position", {2.5, 0, 8}}});
+    EXPECT_GT(steering.Target(*w.player, w.level, 0.0f), 0.5f);
+}
+
+// What an object is on the track comes from its kind: a pickup of a kind of its own pulls
+// like money.
+TEST(Steering, GoesForAPickupOfAKindItHasNeverHeardOf) {
+    RunnerWorld w;
+    w.kinds["Gem"] = {[](const DataReader&, const std::vector<std::string>&) {},
+                      [](const DataReader& o, LevelBuildContext& ctx) -> pf::GameObject& {
+                          pf::GameObject& gem = ctx.scene.CreateObject("Gem", ctx.parent);
+                          gem.transform().SetLocalPosition(o.Vec3("position"));
+                          auto& trigger = gem.AddComponent<pf::Collider>();
+                          trigger.shape = pf::ColliderShape::Sphere;
+                          trigger.radius = 0.3f;
+                          trigger.isTrigger = true;
+                          return gem;
+                      },
+                      nullptr, nullptr, [](const pf::GameObject&) {
+                          TrackFacts f;
+                          f.role = TrackFacts::Role::Pickup;
+                          f.live = true;
+                          return f;
+                      }};
+    w.StartStandingRun(0.0f);
+    w.Place({{"kind", "Gem"}, {"position", {-2.5, 0, 8}}});
+    Steering steering;
+    steering.StartRun(0.0f);
+    EXPECT_LT(steering.Target(*w.player, w.level, 0.0f), -0.5f);
+}
+
 // Without a level copy the target stays where it was.
 TEST(Steering, WithoutALevelHoldsTheLastTarget) {
     RunnerWorld w;

@@ -37,13 +37,13 @@ TEST(Friend, DestroyedWithItsLevelCopyIsNoLongerCalled) {
     RunnerWorld w;
     PlaceFriend(w);
     w.Frame();
-    const std::size_t handlers = w.game->OnGamePhaseChange.handlerCount();
+    const std::size_t handlers = w.flow->gameManager.OnGamePhaseChange.handlerCount();
     w.scene.Destroy(*w.level);
     w.Frame();  // removed at the end of the frame
-    EXPECT_EQ(w.game->OnGamePhaseChange.handlerCount(), handlers - 1);
+    EXPECT_EQ(w.flow->gameManager.OnGamePhaseChange.handlerCount(), handlers - 1);
     w.Phase(GamePhase::Game);  // would reach freed memory if the handler were still there
     w.Phase(GamePhase::Merge);
-    EXPECT_EQ(w.game->OnGamePhaseChange.handlerCount(), handlers - 1);
+    EXPECT_EQ(w.flow->gameManager.OnGamePhaseChange.handlerCount(), handlers - 1);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(Money, PlaysTheDropEffectOnceQuarterAboveWhereItFirstLanded) {
     ASSERT_EQ(w.activeDropEffects(), 1);
     EXPECT_TRUE(money.GetComponent<Money>()->_onGround);
     EXPECT_LT(landedAt.y, 2.0f);
-    pf::GameObject* effect = w.levels->moneyDropParticleList.front();
+    pf::GameObject* effect = w.flow->levelManager.moneyDropParticleList.front();
     ASSERT_TRUE(effect->activeSelf());
     EXPECT_NEAR(glm::distance(effect->transform().position(), landedAt + pf::Vec3(0.0f, 0.25f, 0.0f)), 0.0f, 1e-4f);
 

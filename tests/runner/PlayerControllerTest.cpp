@@ -134,7 +134,7 @@ TEST(PlayerRun, DrivesForwardAtSpeedWithNoSidewaysVelocity) {
 
 TEST(PlayerRun, GameStartCopiesIncomeAndClearsFinishAndTripleOnly) {
     RunnerWorld w;
-    w.levels->income = 7;
+    w.flow->levelManager.income = 7;
     w.player->isFinish = true;
     w.player->isGate = true;
     w.player->speed = 3.0f;
@@ -167,9 +167,9 @@ TEST(PlayerRun, MergePutsTheCharacterAtTheOriginAtRest) {
 // Each tag the character reacts to, met through a trigger placed where the character is.
 TEST(PlayerContacts, EachTagActsThroughTheTriggerOfTheCharacter) {
     RunnerWorld w;
-    w.levels->income = 4;
+    w.flow->levelManager.income = 4;
     w.StartStandingRun();
-    const int gold = w.save->playerProgress.gold;
+    const int gold = w.flow->saveLoad.playerProgress.gold;
 
     pf::Collider& finish = w.Tagged("Finish");
     w.Frames(2);
@@ -186,16 +186,16 @@ TEST(PlayerContacts, EachTagActsThroughTheTriggerOfTheCharacter) {
     w.Frames(2);
     EXPECT_EQ(w.pool->moneyList.size(), thrown + 1);
     EXPECT_EQ(w.player->MediumHapticFeedback->playCount(), medium + 1);
-    EXPECT_EQ(w.save->playerProgress.gold, gold);  // a thrown pickup is not collected yet
+    EXPECT_EQ(w.flow->saveLoad.playerProgress.gold, gold);  // a thrown pickup is not collected yet
 
     w.Tagged("Untagged");
     w.Tagged("Enemy");
     w.Frames(2);
-    EXPECT_EQ(w.game->currentGamePhase, GamePhase::Game);
+    EXPECT_EQ(w.flow->gameManager.currentGamePhase, GamePhase::Game);
 
     w.Tagged("End");
     w.Frames(2);
-    EXPECT_EQ(w.game->currentGamePhase, GamePhase::End);
+    EXPECT_EQ(w.flow->gameManager.currentGamePhase, GamePhase::End);
     EXPECT_TRUE(finish.gameObject().activeSelf());  // the finish line stays
 }
 
@@ -206,7 +206,7 @@ TEST(PlayerContacts, EndStopsSteeringAndDrivingAtOnce) {
     w.Frames(2);
     w.Tagged("End", Vec3(0.0f, 1.0f, w.player->transform().position().z));
     w.Frames(2);
-    ASSERT_EQ(w.game->currentGamePhase, GamePhase::End);
+    ASSERT_EQ(w.flow->gameManager.currentGamePhase, GamePhase::End);
     w.player->speed = 50.0f;
     const float x = w.player->transform().position().x;
     w.Press(100.0f);
@@ -219,11 +219,11 @@ TEST(PlayerContacts, EndStopsSteeringAndDrivingAtOnce) {
 
 TEST(PlayerContacts, AThrownPickupIsCountedOnceWithTheRunsIncome) {
     RunnerWorld w;
-    w.levels->income = 6;
+    w.flow->levelManager.income = 6;
     w.StartStandingRun();
-    w.levels->income = 100;  // changed mid-run: the run keeps the income it started with
-    const int gold = w.save->playerProgress.gold;
-    const int runGold = w.game->goldCollectedThisLevel;
+    w.flow->levelManager.income = 100;  // changed mid-run: the run keeps the income it started with
+    const int gold = w.flow->saveLoad.playerProgress.gold;
+    const int runGold = w.flow->gameManager.goldCollectedThisLevel;
 
     // The thrown pickup has a solid and a trigger sphere: both overlap the character.
     pf::GameObject* money = nullptr;
@@ -233,8 +233,8 @@ TEST(PlayerContacts, AThrownPickupIsCountedOnceWithTheRunsIncome) {
         money->GetComponent<pf::Rigidbody>()->useGravity = false;
     });
     w.Frames(4);
-    EXPECT_EQ(w.save->playerProgress.gold, gold + 6);
-    EXPECT_EQ(w.game->goldCollectedThisLevel, runGold + 6);
+    EXPECT_EQ(w.flow->saveLoad.playerProgress.gold, gold + 6);
+    EXPECT_EQ(w.flow->gameManager.goldCollectedThisLevel, runGold + 6);
     EXPECT_EQ(w.player->dollarCollectParticle->playCount(), 1);
     EXPECT_NEAR(glm::distance(w.player->dollarCollectParticle->transform().position(), Vec3(0.0f, 1.0f, 0.0f)), 0.0f,
                 0.2f);
@@ -244,8 +244,8 @@ TEST(PlayerContacts, AThrownPickupIsCountedOnceWithTheRunsIncome) {
     w.Frames(2);
     w.PutPlayer(Vec3(0.0f));
     w.Frames(2);
-    EXPECT_EQ(w.save->playerProgress.gold, gold + 6);
-    EXPECT_EQ(w.game->goldCollectedThisLevel, runGold + 6);
+    EXPECT_EQ(w.flow->saveLoad.playerProgress.gold, gold + 6);
+    EXPECT_EQ(w.flow->gameManager.goldCollectedThisLevel, runGold + 6);
 }
 
 TEST(PlayerContacts, BonusLastsUntilTheNextRun) {
@@ -403,7 +403,7 @@ TEST_F(PlatformKnock, BeforeTheFinishThrowsBackForAQuarterSecond) {
     EXPECT_FLOAT_EQ(SpeedAt(0.2f), -2.0f * kSpeed);
     EXPECT_NEAR(w.player->rb->velocity().z, -2.0f * kSpeed, 1e-4f);
     EXPECT_FLOAT_EQ(SpeedAt(0.3f), kSpeed);
-    EXPECT_EQ(w.game->currentGamePhase, GamePhase::Game);
+    EXPECT_EQ(w.flow->gameManager.currentGamePhase, GamePhase::Game);
 }
 
 TEST_F(PlatformKnock, TwoContactsATenthApartEndOnTheStartingSpeed) {
@@ -424,7 +424,7 @@ TEST_F(PlatformKnock, AfterTheFinishEndsTheLevelWithoutKnockBackOrPickup) {
     const auto thrown = w.pool->moneyList.size();
     start = w.scene.time();
     Touch();
-    EXPECT_EQ(w.game->currentGamePhase, GamePhase::End);
+    EXPECT_EQ(w.flow->gameManager.currentGamePhase, GamePhase::End);
     EXPECT_FLOAT_EQ(w.player->speed, kSpeed);
     EXPECT_EQ(w.pool->moneyList.size(), thrown);
     EXPECT_FLOAT_EQ(SpeedAt(0.5f), kSpeed);

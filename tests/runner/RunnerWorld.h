@@ -1,21 +1,23 @@
 #pragma once
-// A small runner world for the runner tests: the flow managers and the bullet pool, a gun
-// that only carries stats (its object is never active, so it neither loads nor fires), and
-// the character, camera rig and ground exactly as the game scene builds them from
-// data/tuning.json. Level objects are placed through the level kinds under a stand-in for
-// the runner level copy. Frames advance at 1/60 s with the input the test sets.
+// A small runner world for the runner tests: the game's managers, the bullet pool, the
+// character, camera rig and ground exactly as the game scene builds them from
+// data/tuning.json, and a gun that only carries stats (its object is never active, so it
+// neither loads nor fires). Level objects are placed through the level kinds under a
+// stand-in for the runner level copy. Frames advance at 1/60 s with the input the test sets.
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "content/DataReader.h"
-#include "content/GameRefs.h"
+#include "content/FlowObjects.h"
+#include "content/GunObjects.h"
 #include "content/LevelKinds.h"
-#include "content/RunnerPrefabs.h"
+#include "content/RunnerObjects.h"
 #include "support/FrameDriver.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
@@ -45,12 +47,10 @@ public:
     nlohmann::json tuningJson = DataReader::LoadFile(ARMORY_SOURCE_DIR "/data/tuning.json");
     DataReader tuning{tuningJson, "tuning.json"};
     pf::Scene scene{{}, 7};
-    GameRefs refs;
     LevelKindTable kinds;
+    std::optional<RunnerParts> runner;  // as the game scene's runner builder hands it over
 
-    GameManager* game = nullptr;
-    SaveLoad* save = nullptr;
-    LevelManager* levels = nullptr;
+    std::optional<FlowParts> flow;  // the game's managers
     BulletPool* pool = nullptr;
     Gun* gun = nullptr;
     PlayerController* player = nullptr;
@@ -61,34 +61,29 @@ public:
     RunnerWorld() {
         scene.log().SetEchoToStderr(false);
         AddRunnerKinds(kinds);
-        refs.scene = &scene;
-        refs.tuning = &tuning;
         scene.Build([&] {
-            pf::GameObject& flow = scene.CreateObject("Flow");
-            game = &flow.AddComponent<GameManager>();
-            save = &flow.AddComponent<SaveLoad>();
-            levels = &flow.AddComponent<LevelManager>();
-            levels->moneyDropParticlePrefab = [](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
+            flow.emplace(BuildFlow(scene, tuning, {}));
+            LevelManager& levels = flow->levelManager;
+            levels.moneyDropParticlePrefab = [](pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
                 pf::GameObject& fx = s.CreateObject("MoneyDrop", parent);
                 fx.AddComponent<pf::ParticleEffect>().playOnEnable = true;
                 fx.AddComponent<Disable>().delay = kDropEffectDelay;
                 return fx;
             };
-            pool = &flow.AddComponent<BulletPool>();
-            BuildRunnerObjects(refs);
-            pool->moneyPrefab = MakeThrownMoneyPrefab(tuning);
+            pool = &BuildBulletPool(scene, tuning);
+            runner.emplace(BuildRunner(scene, tuning));
             pf::GameObject& gunObject = scene.CreateObject("StatsOnlyGun");
             gunObject.SetActive(false);
             gun = &gunObject.AddComponent<Gun>();
             gun->fireRate = 0.5f;
             gun->fireRange = 1.0f;
             gun->firePower = 5.0f;
-            player = refs.player;
+            player = &runner->player;
             player->gun = gun;
-            levels->playerController = player;
-            rig = refs.cameraRig;
+            levels.playerController = player;
+            rig = &runner->cameraRig;
             level = &scene.CreateObject("Level");
-            levels->currentLevel = level;
+            levels.currentLevel = level;
         });
         Frame();  // first frame: every component starts and subscribes
     }
@@ -121,7 +116,7 @@ public:
         input.pointerUp = true;
     }
 
-    void Phase(GamePhase phase) { game->ChangeGameState(phase); }
+    void Phase(GamePhase phase) { flow->gameManager.ChangeGameState(phase); }
 
     // A run in progress with the character standing still at x, or at the origin.
     void StartStandingRun(float x = 0.0f) {
@@ -145,8 +140,8 @@ public:
             kinds.at(kind).check(reader, {});
             std::map<std::string, pf::GameObject*> named;
             std::vector<std::function<void()>> afterBuild;
-            LevelBuildContext ctx{scene, &level->transform(), tuning, named, afterBuild};
-            made = &kinds.at(kind).build(reader, ctx);
+            LevelBuildContext ctx{scene, &level->transform(), tuning, named, afterBuild, &kinds};
+            made = &BuildLevelObject(kind, reader, ctx);
             for (auto& fn : afterBuild) fn();
         });
         return *made;
@@ -167,7 +162,7 @@ public:
 
     int activeDropEffects() const {
         int n = 0;
-        for (pf::GameObject* fx : levels->moneyDropParticleList) n += fx->activeSelf() ? 1 : 0;
+        for (pf::GameObject* fx : flow->levelManager.moneyDropParticleList) n += fx->activeSelf() ? 1 : 0;
         return n;
     }
 

@@ -104,6 +104,16 @@ protected:
 
     // The title tap that enters Merge.
     void TapTitle() { Tap(pf::Vec2(input_.screenWidth * 0.5f, input_.screenHeight * 0.4f)); }
+    // A launch up to the armory on a record whose only lesson left is the merge, with gold
+    // for many cases.
+    void LaunchBeforeTheMergeLesson() {
+        PlayerProgress p = FirstRunProgress();
+        p.buyTutorialDone = p.openCaseTutorialDone = p.equipTutorialDone = p.battleTutorialDone = true;
+        p.gold = 1000;
+        StoreProgress(p);
+        Launch();
+        TapTitle();
+    }
 
     pf::Log log_;
     pf::KeyValueStore store_;

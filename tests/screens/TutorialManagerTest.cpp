@@ -349,12 +349,7 @@ TEST_F(FirstGameTest, ALaunchBetweenBuyAndOpenCaseShowsNoOpenCaseTutorialButOpen
 // with one case left it cannot be done, so it steps aside and leaves Battle free; it comes
 // back when a purchase puts two cases on the board again, and merging them ends it.
 TEST_F(FirstGameTest, TheMergeLessonStepsAsideWhileFewerThanTwoCasesStand) {
-    PlayerProgress p = FirstRunProgress();
-    p.buyTutorialDone = p.openCaseTutorialDone = p.equipTutorialDone = p.battleTutorialDone = true;
-    p.gold = 1000;
-    StoreProgress(p);
-    Launch();
-    TapTitle();
+    LaunchBeforeTheMergeLesson();
     ASSERT_EQ(phase(), GamePhase::Merge);
     ExpectShown({}, "Merge");
     Click("BuyCaseButton");

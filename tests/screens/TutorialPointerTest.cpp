@@ -22,6 +22,24 @@ protected:
         return r.min + r.size() * rect->pivot;
     }
     pf::Vec2 Seen(const std::string& world) { return ScreenPointOf(Object(world).transform().position()); }
+
+    // Over the next frames the hand starts at `from`, keeps to the way between the two
+    // points and reaches `to`.
+    void ExpectGlide(int pointer, pf::Vec2 from, pf::Vec2 to) {
+        ASSERT_GT(glm::distance(from, to), 50.0f) << "the two ends are apart on screen";
+        Frames(1);
+        EXPECT_LT(glm::distance(Tip(pointer), from), 15.0f) << "starts at the first";
+        float closestToEnd = 1e9f;
+        for (int frame = 0; frame < 90; ++frame) {
+            Frames(1);
+            const pf::Vec2 tip = Tip(pointer);
+            closestToEnd = std::min(closestToEnd, glm::distance(tip, to));
+            const float along = glm::dot(tip - from, to - from) / glm::dot(to - from, to - from);
+            EXPECT_GE(along, -0.01f);
+            EXPECT_LE(along, 1.01f);
+        }
+        EXPECT_LT(closestToEnd, 15.0f) << "reaches the second";
+    }
 };
 
 TEST_F(TutorialPointerTest, ButtonHandsStayOnTheirButtons) {
@@ -44,23 +62,16 @@ TEST_F(TutorialPointerTest, TheOpenCaseHandGlidesFromTheCaseToThePlatform) {
     TapTitle();
     Click("BuyCaseButton");
     ASSERT_TRUE(Visible("TutorialPointer1"));
-    const pf::Vec2 from = Seen("Slot0");
-    const pf::Vec2 to = Seen("OpenPlatform");
-    ASSERT_GT(glm::distance(from, to), 50.0f) << "the case and the platform are apart on screen";
+    ExpectGlide(1, Seen("Slot0"), Seen("OpenPlatform"));
+}
 
-    Frames(1);
-    EXPECT_LT(glm::distance(Tip(1), from), 15.0f) << "starts at the case";
-    float closestToPlatform = 1e9f;
-    for (int frame = 0; frame < 90; ++frame) {
-        Frames(1);
-        const pf::Vec2 tip = Tip(1);
-        closestToPlatform = std::min(closestToPlatform, glm::distance(tip, to));
-        // Always on the way between the two.
-        const float along = glm::dot(tip - from, to - from) / glm::dot(to - from, to - from);
-        EXPECT_GE(along, -0.01f);
-        EXPECT_LE(along, 1.01f);
-    }
-    EXPECT_LT(closestToPlatform, 15.0f) << "reaches the platform";
+// With two equal cases on the board the merge hand drags the later one onto the earlier.
+TEST_F(TutorialPointerTest, TheMergeHandGlidesFromOneCaseOfThePairOntoTheOther) {
+    LaunchBeforeTheMergeLesson();
+    Click("BuyCaseButton");
+    Click("BuyCaseButton");
+    ASSERT_TRUE(Visible("TutorialPointer3"));
+    ExpectGlide(3, Seen("Slot1"), Seen("Slot0"));
 }
 
 }  // namespace

@@ -1,21 +1,16 @@
 #pragma once
-// The game's own templates for the test worlds that build the rest by hand: a bullet and a
-// thrown money pickup exactly as the game scene's bullet pool copies them, so that a test
-// shoots the game's bullet and collects the game's money. Built once per test program from
-// data/ (the game scene is built once to take them from).
+// The game's own data for the test worlds: the data folder and its tuning, loaded once per
+// test program, and the speed of the bullet the game scene's bullet pool copies.
 
+#include "content/DataReader.h"
 #include "content/GameContent.h"
-#include "platform/Scene.h"
 
 namespace test_support {
 
-// The game's data folder, loaded once.
+// The game's data folder, loaded once, and its tuning.
 const GameContent& GameData();
-// The bullet pool's templates of the game scene.
-const pf::Prefab& GameBulletPrefab();
-const pf::Prefab& GameMoneyPrefab();
-// The speed and trigger radius of the game's bullet.
+const DataReader& GameTuning();
+// The speed of the game's bullet, as its template builds it.
 float GameBulletSpeed();
-float GameBulletRadius();
 
 }  // namespace test_support

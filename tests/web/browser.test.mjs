@@ -185,7 +185,7 @@ test("the web game on a phone-sized screen", { timeout: 600000 }, async (t) => {
       const png = await page.screenshot({ path: path.join(shotDir, "title.png") });
       const image = decodePng(png);
       assert.deepEqual([image.width, image.height], [780, 1688]);
-      const gold = countNear(image, hexColour(tuning.UiManager.goldColor), 24, 0, image.height / 2);
+      const gold = countNear(image, hexColour(tuning.palette.gold), 24, 0, image.height / 2);
       assert.ok(gold > 4000, `gold title pixels in the upper half: ${gold}`);
       const white = countNear(image, [255, 255, 255], 12);
       assert.ok(white > 4000, `white text pixels: ${white}`);
