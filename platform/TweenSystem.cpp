@@ -201,7 +201,9 @@ void TweenSystem::Impl::WakeDormant() {
     for (; n > 0 && !dormant.empty(); --n) {
         if (dormantCursor >= dormant.size()) dormantCursor = 0;
         TweenData* d = dormant[dormantCursor];
-        const bool gone = d->state == TweenData::State::Done || !Alive(*d);
+        // Not expired means alive (one thread): no need to lock the owner for a look.
+        const bool gone =
+            d->state == TweenData::State::Done || d->owner.expired() || d->transform->gameObject().destroyed();
         if (!gone && outOfSight && outOfSight(d->transform->position(), Scene::kSightMargin)) {
             ++dormantCursor;
             continue;
