@@ -7,8 +7,9 @@
 //       animation's part: every live figure posed once more apart from the frame, timed
 //   FrameBench --window [--size WxH] [--content DIR] [--runs N] [--level N]
 //       the same run drawn in a window of a phone's native portrait size (1080x1920 unless
-//       --size says otherwise); rows: frames per second and the share of a frame taken by
-//       Scene::Frame against Window::Render
+//       --size says otherwise); rows: frames per second, draw calls per frame, the strings
+//       rasterised and GL objects created while the runs were drawn, and the share of a
+//       frame taken by Scene::Frame against Window::Render
 //
 // Prints one row per figure (figure, value, target, verdict, tab-separated) on standard
 // output; notes go to standard error.
@@ -119,6 +120,14 @@ int main(int argc, char** argv) {
     {
         GameApp app(options, content, log, nullptr);
         TimedHost host(app, window.get(), level);
+        // What drawing the runs cost besides time: the tally at the first and the last run frame.
+        pf::RenderTally runStart, runEnd;
+        bool inRun = false;
+        if (window) host.duringRun = [&] {
+            if (!inRun) runStart = window->renderTally();
+            inRun = true;
+            runEnd = window->renderTally();
+        };
         AutoPlayer player(host);
         std::ostringstream lines;
         std::string error;
@@ -197,6 +206,11 @@ int main(int argc, char** argv) {
                 Row("window: draw calls per frame", "median " + Fixed(Percentile(host.drawCalls, 0.5), 0) + ", most " +
                                                          Fixed(Percentile(host.drawCalls, 1.0), 0),
                     "-", "-");
+            const long texts = runEnd.textsRasterised - runStart.textsRasterised;
+            const long objects = runEnd.glObjectsCreated - runStart.glObjectsCreated;
+            Row("window: strings rasterised during the runs",
+                std::to_string(texts) + " in " + std::to_string(host.frameWall.size()) + " frames", "-", "-");
+            Row("window: GL objects created during the runs", std::to_string(objects), "-", "-");
             Row("window: Scene::Frame share of Frame + Render", Fixed(100.0 * frameSum / (frameSum + renderSum), 1) + " %",
                 "-", "-");
         }

@@ -106,8 +106,7 @@ ArmoryParts BuildArmory(pf::Scene& scene, const DataReader& tuning) {
 
     // The armory's floor, floorDepth below the table top.
     const float floorDepth = board.Float("floorDepth", 0.0f, 20.0f);
-    pf::GameObject& floor = scene.CreateObject("ArmoryFloor", &root.transform());
-    floor.transform().SetLocalPosition(pf::Vec3(0.0f, -floorDepth, 0.0f));
+    pf::GameObject& floor = Child(scene, "ArmoryFloor", &root.transform(), pf::Vec3(0.0f, -floorDepth, 0.0f));
     const pf::Vec3 floorSize = board.Vec3("floorSize");
     AddMesh(floor, pf::Mesh::Box, floorSize, pf::MakeMaterial(board.Color("floorColor")),
             pf::Vec3(0.0f, -floorSize.y * 0.5f, 0.0f))

@@ -10,6 +10,7 @@
 #include "flow/GlobalGameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/SaveLoad.h"
+#include "content/WorldParts.h"
 #include "platform/Render.h"
 #include "runner/Disable.h"
 
@@ -17,24 +18,11 @@ namespace {
 
 pf::Prefab MoneyDropEffect(const DataReader& level) {
     DataReader fx = level.Object("moneyDropEffect");
-    const pf::Color color = fx.Color("color");
-    const int burst = fx.Int("burstCount", 1, 200);
-    const float lifetime = fx.Float("lifetime", 0.05f, 5.0f);
-    const float speed = fx.Float("speed", 0.0f, 50.0f);
-    const float size = fx.Float("size", 0.01f, 5.0f);
-    const float gravity = fx.Float("gravity", -50.0f, 50.0f);
+    const BurstLook look = BurstLook::Read(fx);
     const float delay = fx.Float("disableDelay", 0.05f, 10.0f);
     return [=](pf::Scene& scene, pf::Transform* parent) -> pf::GameObject& {
         pf::GameObject& go = scene.CreateObject("MoneyDropEffect", parent);
-        auto& effect = go.AddComponent<pf::ParticleEffect>();
-        effect.color = color;
-        effect.burstCount = burst;
-        effect.lifetime = lifetime;
-        effect.speed = speed;
-        effect.size = size;
-        effect.gravity = gravity;
-        effect.spread = 0.8f;
-        effect.playOnEnable = true;
+        AddBurst(go, look).playOnEnable = true;
         go.AddComponent<Disable>().delay = delay;
         return go;
     };

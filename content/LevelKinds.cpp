@@ -10,9 +10,7 @@ void MarkBuiltAs(pf::GameObject& object, const LevelKindTable* kinds, const std:
     if (!kinds) return;
     auto it = kinds->find(kindName);
     if (it == kinds->end()) return;
-    auto& as = object.AddComponent<BuiltAs>();
-    as.kindName = kindName;
-    as.kind = &it->second;
+    object.AddComponent<BuiltAs>().kind = &it->second;
 }
 
 namespace {

@@ -92,7 +92,6 @@ struct LevelKind {
 // one too.
 class BuiltAs : public pf::Component {
 public:
-    std::string kindName;
     const LevelKind* kind = nullptr;  // an entry of the table the level was built from
 };
 

@@ -11,6 +11,12 @@ namespace pf {
 
 class Scene;
 
+// What drawing has cost since the window opened; zero where the backend does not count.
+struct RenderTally {
+    long textsRasterised = 0;   // strings shaped and rasterised (a new string or size)
+    long glObjectsCreated = 0;  // textures, buffers and targets made after start-up
+};
+
 class Window {
 public:
     // Opens a resizable window of w x h pixels; null with `error` set when no display or
@@ -30,6 +36,7 @@ public:
     virtual int height() const = 0;
     // Draw calls the last Render took; -1 where the backend does not count them.
     virtual int drawCalls() const { return -1; }
+    virtual RenderTally renderTally() const { return {}; }
 };
 
 }  // namespace pf

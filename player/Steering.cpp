@@ -115,8 +115,9 @@ float Steering::Target(const PlayerController& player, pf::GameObject* levelCopy
     const PlayerController* p = &player;
     const Gun& gun = *p->gun;
     const pf::Vec3 me = p->transform().position();
-    if (ownObject_ != &p->gameObject() || ownComponents_ != p->gameObject().components().size()) {
+    if (ownAlive_.expired() || ownObject_ != &p->gameObject() || ownComponents_ != p->gameObject().components().size()) {
         ownObject_ = &p->gameObject();
+        ownAlive_ = p->gameObject().weak();
         ownComponents_ = ownObject_->components().size();
         ownColliders_.clear();
         CollidersOf(*ownObject_, ownColliders_);

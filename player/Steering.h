@@ -152,6 +152,7 @@ private:
     std::vector<pf::Vec3> enemies_;
     // The runner's colliders, found again when its object or its number of components changes.
     const pf::GameObject* ownObject_ = nullptr;
+    std::weak_ptr<pf::GameObject> ownAlive_;
     std::size_t ownComponents_ = 0;
     std::vector<pf::Collider*> ownColliders_;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -20,45 +22,52 @@ namespace {
 // One source per shader for both builds: GlApi.h puts the version and precision line of
 // the build (GLSL 3.30 core or GLSL ES 3.00) before it, at compile time.
 
+// Meshes are drawn instanced: every mesh of one primitive and one look in a frame is one
+// draw, each instance bringing its model and normal matrices and its colour. The light is
+// worked out per vertex, for both sides of the face (a two-sided piece seen from behind
+// takes the back's), so that a software rasteriser's pixels only mix colour and fog: on a
+// flat face it is the same, on a round one it differs by a few levels along the line where
+// the light stops.
 constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+layout(location = 2) in mat4 aModel;         // locations 2..5
+layout(location = 6) in mat3 aNormalMatrix;  // locations 6..8
+layout(location = 9) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform int uUnlit;
+uniform vec3 uLightDir;   // towards the light
 out vec3 vWorld;
-out vec3 vNormal;
+out vec2 vLight;          // the light on the front and on the back of the face
+out vec4 vColor;
+float shade(vec3 n) {
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    float ambient = 0.44 + 0.12 * (n.y * 0.5 + 0.5);
+    return min(ambient + 0.56 * diffuse, 1.06);
+}
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vec3 n = normalize(aNormalMatrix * aNormal);
+    vLight = uUnlit == 0 ? vec2(shade(n), shade(-n)) : vec2(1.0);
+    vColor = aColor;
     gl_Position = uViewProj * world;
 }
 )";
-
 constexpr const char* kMeshFs = R"(
 in vec3 vWorld;
-in vec3 vNormal;
-uniform vec4 uColor;
-uniform int uUnlit;
-uniform vec3 uLightDir;   // towards the light
+in vec2 vLight;
+in vec4 vColor;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;   // start, end
 out vec4 fragColor;
 void main() {
-    vec3 color = uColor.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float diffuse = max(dot(n, uLightDir), 0.0);
-        float ambient = 0.44 + 0.12 * (n.y * 0.5 + 0.5);
-        color *= min(ambient + 0.56 * diffuse, 1.06);
-    }
+    vec3 color = vColor.rgb * (gl_FrontFacing ? vLight.x : vLight.y);
     float dist = length(vWorld - uCameraPos);
     float fog = clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     color = mix(color, uFogColor, fog);
-    fragColor = vec4(color * uColor.a, uColor.a);
+    fragColor = vec4(color * vColor.a, vColor.a);
 }
 )";
 
@@ -123,53 +132,69 @@ void main() {
 }
 )";
 
-// Text: red = glyph coverage, green = glyph + outline coverage.
+// Text: red = glyph coverage, green = glyph + outline coverage. Every string of one page
+// of the text cache is one draw; each quad brings its colours (their alpha times the
+// label's opacity).
 constexpr const char* kTextVs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aFill;
+layout(location = 3) in vec4 aOutline;
 uniform mat4 uTransform;
 out vec2 vUv;
+flat out vec4 vFill;
+flat out vec4 vOutline;
 void main() {
     vUv = aUv;
+    vFill = aFill;
+    vOutline = aOutline;
     gl_Position = uTransform * vec4(aPosition, 1.0);
 }
 )";
 
 constexpr const char* kTextFs = R"(
 in vec2 vUv;
+flat in vec4 vFill;
+flat in vec4 vOutline;
 uniform sampler2D uTexture;
-uniform vec4 uFill;
-uniform vec4 uOutline;
-uniform float uOpacity;
 out vec4 fragColor;
 void main() {
     vec2 cov = texture(uTexture, vUv).rg;
-    vec4 fill = vec4(uFill.rgb * uFill.a, uFill.a) * cov.r;
-    vec4 outline = vec4(uOutline.rgb * uOutline.a, uOutline.a) * cov.g * (1.0 - cov.r);
-    fragColor = (fill + outline) * uOpacity;
+    vec4 fill = vec4(vFill.rgb * vFill.a, vFill.a) * cov.r;
+    vec4 outline = vec4(vOutline.rgb * vOutline.a, vOutline.a) * cov.g * (1.0 - cov.r);
+    fragColor = fill + outline;
 }
 )";
 
-// UI images: rounded rectangles and the icons, as signed distances in pixels.
+// UI images: rounded rectangles and the icons, as signed distances in pixels. Neighbours
+// in the drawing order with the same icon are one draw; each quad brings its rectangle,
+// colour and shape.
 constexpr const char* kUiVs = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec4 aRect;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aShape;  // corner radius, lip
 uniform mat4 uTransform;
 out vec2 vPixel;
+flat out vec4 vRect;
+flat out vec4 vColor;
+flat out vec2 vShape;
 void main() {
-    vPixel = aPosition.xy;
-    gl_Position = uTransform * vec4(aPosition, 1.0);
+    vPixel = aPosition;
+    vRect = aRect;
+    vColor = aColor;
+    vShape = aShape;
+    gl_Position = uTransform * vec4(aPosition, 0.0, 1.0);
 }
 )";
 
 constexpr const char* kUiFs = R"(
 in vec2 vPixel;
-uniform vec4 uRect;       // min x, min y, max x, max y (pixels, y down)
-uniform float uRadius;    // corner radius, pixels
-uniform vec4 uColor;
+flat in vec4 vRect;       // min x, min y, max x, max y (pixels, y down)
+flat in vec4 vColor;
+flat in vec2 vShape;      // corner radius; height of a button's darker bottom edge (0: none), pixels
 uniform int uIcon;        // 0 none, 1 lock, 2 coin, 3 hand, 4 arrow left, 5 arrow right,
                           // 6 speaker, 7 speaker off, 8 vibrate, 9 vibrate off
-uniform float uLip;       // height of a button's darker bottom edge, pixels (0: none)
 out vec4 fragColor;
 
 const vec3 kInk = vec3(0.11, 0.12, 0.16);
@@ -242,14 +267,14 @@ float vibrateShape(vec2 q, bool on) {
 }
 
 void main() {
-    vec2 center = (uRect.xy + uRect.zw) * 0.5;
-    vec2 halfSize = (uRect.zw - uRect.xy) * 0.5;
+    vec2 center = (vRect.xy + vRect.zw) * 0.5;
+    vec2 halfSize = (vRect.zw - vRect.xy) * 0.5;
     vec4 color = vec4(0.0);
     if (uIcon == 0) {
-        float d = roundBox(vPixel - center, halfSize, uRadius);
+        float d = roundBox(vPixel - center, halfSize, vShape.x);
         float k = inside(d, 1.0);
-        vec3 c = uColor.rgb;
-        if (uLip > 0.0) c *= mix(1.0, 0.8, clamp(vPixel.y - (uRect.w - uLip) + 0.5, 0.0, 1.0));
+        vec3 c = vColor.rgb;
+        if (vShape.y > 0.0) c *= mix(1.0, 0.8, clamp(vPixel.y - (vRect.w - vShape.y) + 0.5, 0.0, 1.0));
         color = vec4(c * k, k);
     }
 #if ICONS
@@ -258,7 +283,7 @@ void main() {
         float side = max(min(halfSize.x, halfSize.y), 0.5);
         vec2 q = (vPixel - center) / side * vec2(1.0, -1.0) * 1.08;
         float px = 1.08 / side;
-        vec3 c = uColor.rgb;
+        vec3 c = vColor.rgb;
         if (uIcon == 2) {
             float r = length(q);
             color = over(color, c * 0.72, inside(r - 0.92, px));
@@ -281,9 +306,24 @@ void main() {
         }
     }
 #endif
-    fragColor = color * uColor.a;
+    fragColor = color * vColor.a;
 }
 )";
+
+// Whether a shader compiled or a program linked; if not, `error` gets the log and the
+// object is deleted.
+template <class GetStatus, class GetLog, class Delete>
+bool Succeeded(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog, Delete remove, const char* what,
+               std::string* error) {
+    GLint ok = 0;
+    getStatus(object, status, &ok);
+    if (ok) return true;
+    char log[2048];
+    getLog(object, static_cast<GLsizei>(sizeof log), nullptr, log);
+    if (error) *error = std::string(what) + ": " + log;
+    remove(object);
+    return false;
+}
 
 // `defines` follow the version line: "#define NAME VALUE" lines that pick a variant.
 GLuint Compile(GLenum type, const char* source, const char* defines, std::string* error) {
@@ -291,16 +331,10 @@ GLuint Compile(GLenum type, const char* source, const char* defines, std::string
     const char* parts[3] = {kGlslPrefix, defines, source};
     glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        if (error) *error = std::string("shader: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    auto status = [](GLuint o, GLenum n, GLint* v) { glGetShaderiv(o, n, v); };
+    auto log = [](GLuint o, GLsizei n, GLsizei* l, char* t) { glGetShaderInfoLog(o, n, l, t); };
+    auto remove = [](GLuint o) { glDeleteShader(o); };
+    return Succeeded(s, GL_COMPILE_STATUS, status, log, remove, "shader", error) ? s : 0;
 }
 
 GLuint Link(const char* vs, const char* fs, std::string* error, const char* defines = "") {
@@ -317,16 +351,10 @@ GLuint Link(const char* vs, const char* fs, std::string* error, const char* defi
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        if (error) *error = std::string("shader link: ") + log;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
+    auto status = [](GLuint o, GLenum n, GLint* v) { glGetProgramiv(o, n, v); };
+    auto log = [](GLuint o, GLsizei n, GLsizei* l, char* t) { glGetProgramInfoLog(o, n, l, t); };
+    auto remove = [](GLuint o) { glDeleteProgram(o); };
+    return Succeeded(p, GL_LINK_STATUS, status, log, remove, "shader link", error) ? p : 0;
 }
 
 // ---------------------------------------------------------------- primitives
@@ -470,13 +498,33 @@ struct GpuMesh {
 
 // ---------------------------------------------------------------- per-frame lists
 
+// What one instance of a mesh brings to the vertex shader (attributes 2..9).
+struct MeshInstance {
+    Mat4 model;
+    glm::mat3 normalMatrix;
+    Color color;
+};
+static_assert(sizeof(MeshInstance) == 29 * sizeof(float), "instance attributes are tightly packed floats");
+
 struct MeshDraw {
     Mesh mesh;
-    Mat4 model;
-    Color color;
     bool unlit;
+    bool mirrored;  // the model turns the winding round
     float depth;
+    MeshInstance instance;
 };
+
+// Meshes that one instanced draw shows: the same primitive, lighting and winding.
+struct MeshBatch {
+    Mesh mesh;
+    bool unlit;
+    bool mirrored;
+    GLsizei first, count;  // instances in the frame's instance buffer
+};
+
+bool SameBatch(const MeshDraw& a, const MeshDraw& b) {
+    return a.mesh == b.mesh && a.unlit == b.unlit && a.mirrored == b.mirrored;
+}
 
 struct LabelDraw {
     const TextLabel* label;
@@ -486,9 +534,28 @@ struct LabelDraw {
     float scale;  // world scale of the object
 };
 
-struct UiItem {
-    GameObject* object;
-    Vec2 scale;  // transform scales from the element up to its canvas
+// The quads of labels, UI text and UI images: each kind has its vertex format, and a run of
+// neighbours in the drawing order that share a program and texture is one draw.
+struct TextVertex {
+    Vec3 position;
+    Vec2 uv;
+    Color fill;  // alpha times the opacity of the whole text
+    Color outline;
+};
+
+struct ImageVertex {
+    Vec2 position;  // pixels
+    Vec4 rect;      // min x, min y, max x, max y
+    Color color;
+    Vec2 shape;     // corner radius, lip
+};
+
+struct QuadRun {
+    bool text;
+    GLuint texture;  // text: its page
+    int icon;        // images: the icon (0: a plain rectangle)
+    GLint first;     // vertices in the kind's list
+    GLsizei count;
 };
 
 bool HasArea(const Mat4& m) {
@@ -506,9 +573,11 @@ struct GlRenderer::Impl {
     // pixel, and the rectangles, most of the UI's area, have no use for the icons' shapes.
     GLuint meshProgram = 0, skyProgram = 0, spriteProgram = 0, textProgram = 0, uiProgram = 0, iconProgram = 0;
     std::array<GpuMesh, kMeshKinds> meshes{};
+    // The instances of the frame's meshes, opaque then translucent, uploaded once a frame.
+    GLuint instanceVbo = 0;
     GLuint emptyVao = 0;
     GLuint spriteVao = 0, spriteVbo = 0;
-    GLuint quadVao = 0, quadVbo = 0;
+    GLuint textVao = 0, textVbo = 0, imageVao = 0, imageVbo = 0;
     std::unique_ptr<GlText> text;
 
     // Offscreen targets: multisampled drawing target and its resolved copy.
@@ -517,11 +586,12 @@ struct GlRenderer::Impl {
     int width = 0, height = 0;
     int samples = 0;
     int drawCalls = 0;  // of the frame being drawn (or the last one)
+    long targetsCreated = 0;  // framebuffers and renderbuffers, made again at each new size
     bool haveFrame = false;
 
     // Uniform locations.
     struct {
-        GLint model, normalMatrix, viewProj, color, unlit, lightDir, cameraPos, fogColor, fogRange;
+        GLint viewProj, unlit, lightDir, cameraPos, fogColor, fogRange;
     } mesh{};
     struct {
         GLint invViewProj, cameraPos, horizon, top, topElevation;
@@ -530,18 +600,24 @@ struct GlRenderer::Impl {
         GLint viewProj, cameraPos, fogColor, fogRange;
     } sprite{};
     struct {
-        GLint transform, texture, fill, outline, opacity;
+        GLint transform, texture;
     } textU{};
     struct UiUniforms {
-        GLint transform, rect, radius, color, icon, lip;
+        GLint transform, icon;
     } ui{}, iconU{};
 
     // Frame lists, kept to reuse their storage.
     std::vector<MeshDraw> opaque, translucent;
+    std::vector<MeshInstance> instances;
+    std::vector<MeshBatch> opaqueBatches, translucentBatches;
+    float viewHandedness = 1.0f;  // sign of the view-projection's determinant
     std::vector<LabelDraw> labels;
     std::vector<const ParticleEffect*> effects;
     std::vector<GameObject*> canvases;
     std::vector<float> spriteData;
+    std::vector<TextVertex> textVertices;
+    std::vector<ImageVertex> imageVertices;
+    std::vector<QuadRun> quadRuns;
 
     ~Impl();
     bool Init(const std::string& fontPath, int maxMultisamples, std::string* error);
@@ -555,10 +631,21 @@ struct GlRenderer::Impl {
     void SetView(const Mat4& viewProj, const Vec3& cameraPos, float fogEndDistance);
     bool InView(const Vec3& centre, float radius) const;
     void DrawWorld(Scene& scene, const Camera& camera, int w, int h);
+    // Groups runs of the list that one draw can show, appending their instances.
+    void Batch(const std::vector<MeshDraw>& list, std::vector<MeshBatch>& batches);
+    void DrawBatches(const std::vector<MeshBatch>& batches);
     void DrawLabels(const Mat4& viewProj, const Camera& camera, const Vec3& cameraPos, const Vec3& cameraForward,
                     const Vec3& camRight, const Vec3& camUp, int h);
     void DrawUi(int w, int h);
-    void DrawQuad(const std::array<float, 20>& corners);
+    // Quads of a pass: corners in drawing order (two triangles 0 1 2 and 0 2 3), for text
+    // with their places on the image (0..1, v down).
+    void AddTextQuad(const GlText::Texture& tex, const std::array<Vec3, 4>& corners, const std::array<Vec2, 4>& st,
+                     const Color& fill, const Color& outline);
+    void AddImageQuad(int icon, const ScreenRect& r, const Color& color, float radius, float lip);
+    void AddRun(bool isText, GLuint texture, int icon, GLint first);
+    // Uploads the pass's quads and draws its runs; `transform` maps their positions to clip
+    // space.
+    void DrawQuads(const Mat4& transform);
 };
 
 GlRenderer::Impl::~Impl() {
@@ -569,11 +656,12 @@ GlRenderer::Impl::~Impl() {
         glDeleteBuffers(1, &m.ebo);
         glDeleteVertexArrays(1, &m.vao);
     }
+    glDeleteBuffers(1, &instanceVbo);
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteVertexArrays(1, &spriteVao);
     glDeleteBuffers(1, &spriteVbo);
-    glDeleteVertexArrays(1, &quadVao);
-    glDeleteBuffers(1, &quadVbo);
+    for (GLuint vao : {textVao, imageVao}) glDeleteVertexArrays(1, &vao);
+    for (GLuint vbo : {textVbo, imageVbo}) glDeleteBuffers(1, &vbo);
     for (GLuint p : {meshProgram, skyProgram, spriteProgram, textProgram, uiProgram, iconProgram}) glDeleteProgram(p);
 }
 
@@ -586,19 +674,17 @@ bool GlRenderer::Impl::Init(const std::string& fontPath, int maxMultisamples, st
     if (!(iconProgram = Link(kUiVs, kUiFs, error, "#define ICONS 1\n"))) return false;
 
     auto loc = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-    mesh = {loc(meshProgram, "uModel"), loc(meshProgram, "uNormalMatrix"), loc(meshProgram, "uViewProj"),
-            loc(meshProgram, "uColor"), loc(meshProgram, "uUnlit"), loc(meshProgram, "uLightDir"),
+    mesh = {loc(meshProgram, "uViewProj"), loc(meshProgram, "uUnlit"), loc(meshProgram, "uLightDir"),
             loc(meshProgram, "uCameraPos"), loc(meshProgram, "uFogColor"), loc(meshProgram, "uFogRange")};
     sky = {loc(skyProgram, "uInvViewProj"), loc(skyProgram, "uCameraPos"), loc(skyProgram, "uHorizon"),
            loc(skyProgram, "uTop"), loc(skyProgram, "uTopElevation")};
     sprite = {loc(spriteProgram, "uViewProj"), loc(spriteProgram, "uCameraPos"), loc(spriteProgram, "uFogColor"),
               loc(spriteProgram, "uFogRange")};
-    textU = {loc(textProgram, "uTransform"), loc(textProgram, "uTexture"), loc(textProgram, "uFill"),
-             loc(textProgram, "uOutline"), loc(textProgram, "uOpacity")};
+    textU = {loc(textProgram, "uTransform"), loc(textProgram, "uTexture")};
     for (auto [program, u] : {std::pair{uiProgram, &ui}, std::pair{iconProgram, &iconU}})
-        *u = {loc(program, "uTransform"), loc(program, "uRect"), loc(program, "uRadius"),
-              loc(program, "uColor"), loc(program, "uIcon"), loc(program, "uLip")};
+        *u = {loc(program, "uTransform"), loc(program, "uIcon")};
 
+    glGenBuffers(1, &instanceVbo);
     for (int k = 0; k < kMeshKinds; ++k) {
         const Mesh kind = static_cast<Mesh>(k);
         MeshData data = MakeMesh(kind);
@@ -620,6 +706,12 @@ bool GlRenderer::Impl::Init(const std::string& fontPath, int maxMultisamples, st
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+        // The instance attributes advance once per instance; DrawBatches points them at a
+        // batch's instances.
+        for (GLuint a = 2; a <= 9; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
     }
 
     glGenVertexArrays(1, &emptyVao);
@@ -636,15 +728,24 @@ bool GlRenderer::Impl::Init(const std::string& fontPath, int maxMultisamples, st
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, spriteStride, reinterpret_cast<const void*>(5 * sizeof(float)));
 
-    glGenVertexArrays(1, &quadVao);
-    glBindVertexArray(quadVao);
-    glGenBuffers(1, &quadVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    glBufferData(GL_ARRAY_BUFFER, 20 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    // Float attributes of a tightly packed vertex: (location, floats, offset).
+    auto layout = [](GLuint& vao, GLuint& vbo, GLsizei stride, std::initializer_list<std::array<std::size_t, 3>> attributes) {
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        for (const auto& [location, size, offset] : attributes) {
+            glEnableVertexAttribArray(static_cast<GLuint>(location));
+            glVertexAttribPointer(static_cast<GLuint>(location), static_cast<GLint>(size), GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offset));
+        }
+    };
+    layout(textVao, textVbo, sizeof(TextVertex),
+           {{0, 3, offsetof(TextVertex, position)}, {1, 2, offsetof(TextVertex, uv)},
+            {2, 4, offsetof(TextVertex, fill)}, {3, 4, offsetof(TextVertex, outline)}});
+    layout(imageVao, imageVbo, sizeof(ImageVertex),
+           {{0, 2, offsetof(ImageVertex, position)}, {1, 4, offsetof(ImageVertex, rect)},
+            {2, 4, offsetof(ImageVertex, color)}, {3, 2, offsetof(ImageVertex, shape)}});
     glBindVertexArray(0);
 
     GLint maxSamples = 0;
@@ -679,6 +780,7 @@ void GlRenderer::Impl::EnsureTargets(int w, int h) {
     width = w;
     height = h;
     auto makeTarget = [&](int s, GLuint& target, GLuint& colorRb, GLuint* depthRb) {
+        targetsCreated += depthRb ? 3 : 2;
         glGenFramebuffers(1, &target);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glGenRenderbuffers(1, &colorRb);
@@ -747,7 +849,10 @@ void GlRenderer::Impl::Collect(GameObject& object, const Mat4& parent, const Vec
         const float radius = 0.5f * glm::length(Vec3(model[0])) + (r->mesh == Mesh::Capsule ? 1.0f : 0.5f) *
                              glm::length(Vec3(model[1])) + 0.5f * glm::length(Vec3(model[2]));
         if (!InView(centre, radius)) continue;
-        MeshDraw d{r->mesh, model, material.color, material.unlit, glm::dot(centre - cameraPos, cameraForward)};
+        const glm::mat3 linear(model);
+        MeshDraw d{r->mesh, material.unlit, viewHandedness * glm::determinant(linear) < 0.0f,
+                   glm::dot(centre - cameraPos, cameraForward),
+                   {model, glm::transpose(glm::inverse(linear)), material.color}};
         (material.color.a < 0.999f ? translucent : opaque).push_back(d);
     }
     if (label && !label->text.empty() && HasArea(world)) {
@@ -776,11 +881,69 @@ bool GlRenderer::Impl::InView(const Vec3& centre, float radius) const {
     return glm::length(centre - eye) - radius < fogEnd;
 }
 
-void GlRenderer::Impl::DrawQuad(const std::array<float, 20>& corners) {
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(float) * corners.size(), corners.data());
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    ++drawCalls;
+void GlRenderer::Impl::AddRun(bool isText, GLuint texture, int icon, GLint first) {
+    if (!quadRuns.empty()) {
+        QuadRun& last = quadRuns.back();
+        if (last.text == isText && last.texture == texture && last.icon == icon) {
+            last.count += 6;
+            return;
+        }
+    }
+    quadRuns.push_back({isText, texture, icon, first, 6});
+}
+
+void GlRenderer::Impl::AddTextQuad(const GlText::Texture& tex, const std::array<Vec3, 4>& corners,
+                                   const std::array<Vec2, 4>& st, const Color& fill, const Color& outline) {
+    AddRun(true, tex.id, 0, static_cast<GLint>(textVertices.size()));
+    for (int i : {0, 1, 2, 0, 2, 3}) {
+        const Vec2 uv(tex.u0 + st[i].x * (tex.u1 - tex.u0), tex.v0 + st[i].y * (tex.v1 - tex.v0));
+        textVertices.push_back({corners[i], uv, fill, outline});
+    }
+}
+
+void GlRenderer::Impl::AddImageQuad(int icon, const ScreenRect& r, const Color& color, float radius, float lip) {
+    AddRun(false, 0, icon, static_cast<GLint>(imageVertices.size()));
+    // A pixel of room around the rectangle for its smoothed edge.
+    const float x0 = r.min.x - 1, y0 = r.min.y - 1, x1 = r.max.x + 1, y1 = r.max.y + 1;
+    const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const Vec4 rect(r.min.x, r.min.y, r.max.x, r.max.y);
+    for (int i : {0, 1, 2, 0, 2, 3}) imageVertices.push_back({corners[i], rect, color, Vec2(radius, lip)});
+}
+
+void GlRenderer::Impl::DrawQuads(const Mat4& transform) {
+    auto upload = [](GLuint vbo, const auto& vertices) {
+        if (vertices.empty()) return;
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(vertices[0])), vertices.data(),
+                     GL_STREAM_DRAW);
+    };
+    upload(textVbo, textVertices);
+    upload(imageVbo, imageVertices);
+    for (auto [program, u] : {std::pair{textProgram, textU.transform}, std::pair{uiProgram, ui.transform},
+                              std::pair{iconProgram, iconU.transform}}) {
+        glUseProgram(program);
+        glUniformMatrix4fv(u, 1, GL_FALSE, glm::value_ptr(transform));
+    }
+    glUseProgram(textProgram);
+    glUniform1i(textU.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    GLuint program = textProgram;
+    for (const QuadRun& run : quadRuns) {
+        const GLuint want = run.text ? textProgram : run.icon == 0 ? uiProgram : iconProgram;
+        if (want != program) glUseProgram(program = want);
+        if (run.text) {
+            glBindVertexArray(textVao);
+            glBindTexture(GL_TEXTURE_2D, run.texture);
+        } else {
+            glBindVertexArray(imageVao);
+            glUniform1i(run.icon == 0 ? ui.icon : iconU.icon, run.icon);
+        }
+        glDrawArrays(GL_TRIANGLES, run.first, run.count);
+        ++drawCalls;
+    }
+    textVertices.clear();
+    imageVertices.clear();
+    quadRuns.clear();
 }
 
 void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int h) {
@@ -802,7 +965,7 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
     }
     const Mat4 viewProj = projection * view;
     const Mat4 invViewProj = glm::inverse(viewProj);
-    const float viewHandedness = glm::determinant(viewProj);
+    viewHandedness = glm::determinant(viewProj);
     const Vec3 horizon(camera.skyHorizon), top(camera.skyTop);
     const Vec2 fogRange(camera.fogStart, camera.fogEnd);
 
@@ -813,11 +976,22 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
     SetView(viewProj, cameraPos, std::max(camera.fogEnd, camera.fogStart));
     for (GameObject* root : scene.roots()) Collect(*root, Mat4(1.0f), cameraPos, cameraForward);
 
-    // Meshes: opaque grouped by primitive, then translucent back to front.
-    std::stable_sort(opaque.begin(), opaque.end(),
-                     [](const MeshDraw& a, const MeshDraw& b) { return a.mesh < b.mesh; });
+    // Meshes: opaque grouped by primitive and look (each group one draw, its instances in
+    // the scene's order), then translucent back to front (a run of neighbours that look
+    // alike one draw).
+    std::stable_sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) {
+        return std::tie(a.mesh, a.unlit, a.mirrored) < std::tie(b.mesh, b.unlit, b.mirrored);
+    });
     std::stable_sort(translucent.begin(), translucent.end(),
                      [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+    instances.clear();
+    Batch(opaque, opaqueBatches);
+    Batch(translucent, translucentBatches);
+    if (!instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                     instances.data(), GL_STREAM_DRAW);
+    }
     // Sky: a gradient from the horizon up to the top of the screen, drawn after the opaque
     // meshes on the far plane, so that the depth test leaves out every pixel they covered
     // (most of a portrait frame is track and ground; a software rasteriser shades only the
@@ -853,37 +1027,15 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    auto drawMeshes = [&](const std::vector<MeshDraw>& list) {
-        int bound = -1;
-        for (const MeshDraw& d : list) {
-            const int kind = static_cast<int>(d.mesh);
-            const GpuMesh& g = meshes[kind];
-            if (kind != bound) {
-                glBindVertexArray(g.vao);
-                if (g.twoSided) glDisable(GL_CULL_FACE);
-                else glEnable(GL_CULL_FACE);
-                bound = kind;
-            }
-            // A mirroring model or view turns the winding round.
-            glFrontFace(viewHandedness * glm::determinant(glm::mat3(d.model)) < 0.0f ? GL_CCW : GL_CW);
-            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
-            glUniformMatrix4fv(mesh.model, 1, GL_FALSE, glm::value_ptr(d.model));
-            glUniformMatrix3fv(mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            glUniform4fv(mesh.color, 1, glm::value_ptr(d.color));
-            glUniform1i(mesh.unlit, d.unlit ? 1 : 0);
-            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr);
-            ++drawCalls;
-        }
-    };
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    drawMeshes(opaque);
+    DrawBatches(opaqueBatches);
     drawSky();
     glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    drawMeshes(translucent);
+    DrawBatches(translucentBatches);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
 
@@ -924,6 +1076,40 @@ void GlRenderer::Impl::DrawWorld(Scene& scene, const Camera& camera, int w, int 
     glDepthMask(GL_TRUE);
 }
 
+void GlRenderer::Impl::Batch(const std::vector<MeshDraw>& list, std::vector<MeshBatch>& batches) {
+    batches.clear();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const MeshDraw& d = list[i];
+        if (i == 0 || !SameBatch(d, list[i - 1]))
+            batches.push_back({d.mesh, d.unlit, d.mirrored, static_cast<GLsizei>(instances.size()), 0});
+        instances.push_back(d.instance);
+        ++batches.back().count;
+    }
+}
+
+void GlRenderer::Impl::DrawBatches(const std::vector<MeshBatch>& batches) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (const MeshBatch& b : batches) {
+        const GpuMesh& g = meshes[static_cast<int>(b.mesh)];
+        glBindVertexArray(g.vao);
+        if (g.twoSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        glUniform1i(mesh.unlit, b.unlit ? 1 : 0);
+        const std::size_t base = static_cast<std::size_t>(b.first) * sizeof(MeshInstance);
+        auto attribute = [&](GLuint location, GLint size, std::size_t offset) {
+            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                  reinterpret_cast<const void*>(base + offset));
+        };
+        for (GLuint c = 0; c < 4; ++c) attribute(2 + c, 4, offsetof(MeshInstance, model) + c * sizeof(Vec4));
+        for (GLuint c = 0; c < 3; ++c)
+            attribute(6 + c, 3, offsetof(MeshInstance, normalMatrix) + c * sizeof(glm::vec3));
+        attribute(9, 4, offsetof(MeshInstance, color));
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr, b.count);
+        ++drawCalls;
+    }
+}
+
 void GlRenderer::Impl::DrawLabels(const Mat4& viewProj, const Camera& camera, const Vec3& cameraPos,
                                   const Vec3& cameraForward, const Vec3& camRight, const Vec3& camUp, int h) {
     if (labels.empty()) return;
@@ -933,11 +1119,6 @@ void GlRenderer::Impl::DrawLabels(const Mat4& viewProj, const Camera& camera, co
     // the label on screen, so a moving camera does not re-render them every frame.
     constexpr int kBuckets[] = {16, 24, 32, 48, 64, 96, 128};
 
-    glUseProgram(textProgram);
-    glUniformMatrix4fv(textU.transform, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform1i(textU.texture, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(quadVao);
     for (const LabelDraw& d : labels) {
         const TextLabel& l = *d.label;
         const float cap = l.height * d.scale;
@@ -975,12 +1156,11 @@ void GlRenderer::Impl::DrawLabels(const Mat4& viewProj, const Camera& camera, co
         const Vec3 p1 = p0 + right * static_cast<float>(tex->width);
         const Vec3 p2 = origin + right * static_cast<float>(tex->width);
         const Vec3& p3 = origin;
-        glBindTexture(GL_TEXTURE_2D, tex->id);
-        glUniform4fv(textU.fill, 1, glm::value_ptr(l.color));
-        glUniform4fv(textU.outline, 1, glm::value_ptr(l.outline));
-        glUniform1f(textU.opacity, 1.0f - fog);
-        DrawQuad({p0.x, p0.y, p0.z, 0, 1, p1.x, p1.y, p1.z, 1, 1, p2.x, p2.y, p2.z, 1, 0, p3.x, p3.y, p3.z, 0, 0});
+        const float opacity = 1.0f - fog;
+        AddTextQuad(*tex, {p0, p1, p2, p3}, {Vec2(0, 1), Vec2(1, 1), Vec2(1, 0), Vec2(0, 0)},
+                    Color(Vec3(l.color), l.color.a * opacity), Color(Vec3(l.outline), l.outline.a * opacity));
     }
+    DrawQuads(viewProj);
 }
 
 void GlRenderer::Impl::DrawUi(int w, int h) {
@@ -996,8 +1176,6 @@ void GlRenderer::Impl::DrawUi(int w, int h) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glBindVertexArray(quadVao);
-    glActiveTexture(GL_TEXTURE0);
 
     auto drawImage = [&](const UiImage& image, const ScreenRect& r, const Vec2& scale, bool button) {
         if (image.color.a <= 0.002f) return;
@@ -1019,16 +1197,7 @@ void GlRenderer::Impl::DrawUi(int w, int h) {
             case UiImage::Icon::VibrateOff: icon = 9; break;
         }
         float lip = (button && icon == 0) ? std::max(2.0f, size.y * 0.08f) : 0.0f;
-        const Impl::UiUniforms& u = icon == 0 ? ui : iconU;
-        glUseProgram(icon == 0 ? uiProgram : iconProgram);
-        glUniformMatrix4fv(u.transform, 1, GL_FALSE, glm::value_ptr(ortho));
-        glUniform4f(u.rect, r.min.x, r.min.y, r.max.x, r.max.y);
-        glUniform1f(u.radius, radius);
-        glUniform4fv(u.color, 1, glm::value_ptr(image.color));
-        glUniform1i(u.icon, icon);
-        glUniform1f(u.lip, lip);
-        const float x0 = r.min.x - 1, y0 = r.min.y - 1, x1 = r.max.x + 1, y1 = r.max.y + 1;
-        DrawQuad({x0, y0, 0, 0, 0, x1, y0, 0, 0, 0, x1, y1, 0, 0, 0, x0, y1, 0, 0, 0});
+        AddImageQuad(icon, r, image.color, radius, lip);
     };
 
     auto drawText = [&](const UiText& t, const ScreenRect& r, const Vec2& scale) {
@@ -1067,14 +1236,8 @@ void GlRenderer::Impl::DrawUi(int w, int h) {
             x = std::round(x);
             y = std::round(y);
         }
-        glUseProgram(textProgram);
-        glUniformMatrix4fv(textU.transform, 1, GL_FALSE, glm::value_ptr(ortho));
-        glUniform1i(textU.texture, 0);
-        glUniform4fv(textU.fill, 1, glm::value_ptr(t.color));
-        glUniform4fv(textU.outline, 1, glm::value_ptr(t.outline));
-        glUniform1f(textU.opacity, 1.0f);
-        glBindTexture(GL_TEXTURE_2D, tex->id);
-        DrawQuad({x, y, 0, 0, 0, x + tw, y, 0, 1, 0, x + tw, y + th, 0, 1, 1, x, y + th, 0, 0, 1});
+        AddTextQuad(*tex, {Vec3(x, y, 0), Vec3(x + tw, y, 0), Vec3(x + tw, y + th, 0), Vec3(x, y + th, 0)},
+                    {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)}, t.color, t.outline);
     };
 
     for (GameObject* canvas : canvases) {
@@ -1106,6 +1269,7 @@ void GlRenderer::Impl::DrawUi(int w, int h) {
             for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({&(*it)->gameObject(), scale});
         }
     }
+    DrawQuads(ortho);
 }
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -1168,6 +1332,11 @@ void GlRenderer::Draw(Scene& scene, int width, int height) {
 }
 
 int GlRenderer::drawCalls() const { return impl_->drawCalls; }
+
+RenderTally GlRenderer::tally() const {
+    const Impl& m = *impl_;
+    return {m.text->rasterised(), m.targetsCreated + m.text->pagesCreated()};
+}
 
 bool GlRenderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const {
     const Impl& m = *impl_;

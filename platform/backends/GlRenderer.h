@@ -3,10 +3,16 @@
 // (OpenGL ES 3.0) in the browser, from the same code and shaders.
 //
 // A frame is drawn into an offscreen multisampled target, resolved into a plain one (which
-// screenshots read back) and copied to the window. Order: sky gradient, opaque meshes
-// (grouped by primitive), translucent meshes back to front, particles, world labels, then
-// every UI canvas. Nothing in the scene is written; animated figures are posed by their
-// skeletons before the frame is drawn.
+// screenshots read back) and copied to the window. Order: opaque meshes, the sky gradient
+// behind them, translucent meshes back to front, particles, world labels, then every UI
+// canvas. Nothing in the scene is written; animated figures are posed by their skeletons
+// before the frame is drawn.
+//
+// Draw calls stay few however busy the level: meshes of one primitive and look are one
+// instanced draw (each instance brings its matrices and colour), all particles one draw,
+// and labels, UI text and UI images draw in runs of neighbours that share a program and
+// texture (text shares a few packed textures, see GlText.h). A frame creates no GL object:
+// the per-frame vertex and instance data go into buffers made once.
 
 #include "platform/backends/GlApi.h"
 
@@ -16,6 +22,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Window.h"
 
 namespace pf {
 
@@ -36,6 +43,8 @@ public:
     void Draw(Scene& scene, int width, int height);
     // Draw calls the last frame took.
     int drawCalls() const;
+    // Strings rasterised and GL objects made since Create (those Create makes not counted).
+    RenderTally tally() const;
     // The last drawn frame, RGBA, top row first. False before the first frame.
     bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) const;
 

@@ -20,11 +20,32 @@ struct GlText::Font {
     int capUnits = 0;                          // height of a capital H, font units
 };
 
+struct GlText::Page {
+    GLuint id = 0;
+    int width = 0, height = 0;  // texels
+    bool own = false;           // holds one image too large for a shared page
+    struct Shelf {
+        int y, height, x;  // x: where the next image goes
+    };
+    std::vector<Shelf> shelves;
+    int top = 0;        // first row below the shelves
+    int live = 0;       // images on it
+    long lastUsed = 0;  // the newest frame any of them was asked for
+};
+
 namespace {
 
-// Unused textures live this many frames; the cache is swept every kSweepFrames.
+// Unused images live this many frames; the cache is swept every kSweepFrames.
 constexpr long kKeepFrames = 180;
 constexpr long kSweepFrames = 60;
+// Shared pages: 2048 x 1024 two-channel texels (4 MiB) each, wide enough for a title
+// across a phone's screen; at most kMaxPages of them before the least recently used is
+// emptied for new strings.
+constexpr int kPageWidth = 2048, kPageHeight = 1024;
+constexpr std::size_t kMaxPages = 3;
+// Each image keeps a clear border this wide on its page, so filtering at its edges never
+// reads a neighbour.
+constexpr int kBorder = 1;
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -224,7 +245,58 @@ std::unique_ptr<GlText> GlText::Create(const std::string& fontPath, std::string*
 }
 
 GlText::~GlText() {
-    for (auto& [key, e] : textures_) glDeleteTextures(1, &e.texture.id);
+    for (const auto& page : pages_) glDeleteTextures(1, &page->id);
+}
+
+GlText::Page* GlText::NewPage(int w, int h, bool own) {
+    auto page = std::make_unique<Page>();
+    page->width = w;
+    page->height = h;
+    page->own = own;
+    // Cleared once, so that every image's border reads as no coverage.
+    const std::vector<std::uint8_t> clear(static_cast<std::size_t>(w) * h * 2, 0);
+    glGenTextures(1, &page->id);
+    glBindTexture(GL_TEXTURE_2D, page->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, clear.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ++pagesCreated_;
+    pages_.push_back(std::move(page));
+    return pages_.back().get();
+}
+
+GlText::Page* GlText::Place(int w, int h, int& x, int& y) {
+    for (const auto& p : pages_) {
+        Page& page = *p;
+        if (page.own || w > page.width) continue;
+        // A shelf as tall as the image or a little taller; else a new shelf below the others.
+        for (Page::Shelf& shelf : page.shelves)
+            if (h <= shelf.height && shelf.height <= h + h / 2 + 2 && shelf.x + w <= page.width) {
+                x = shelf.x;
+                y = shelf.y;
+                shelf.x += w;
+                return &page;
+            }
+        if (page.top + h <= page.height) {
+            page.shelves.push_back({page.top, h, w});
+            x = 0;
+            y = page.top;
+            page.top += h;
+            return &page;
+        }
+    }
+    return nullptr;
+}
+
+void GlText::Empty(Page& page) {
+    for (auto it = textures_.begin(); it != textures_.end();)
+        it = it->second.page == &page ? textures_.erase(it) : std::next(it);
+    page.shelves.clear();
+    page.top = 0;
+    page.live = 0;
 }
 
 const GlText::Texture* GlText::Get(const std::string& text, int capPixels, int outlinePixels, UiText::Align align) {
@@ -232,12 +304,15 @@ const GlText::Texture* GlText::Get(const std::string& text, int capPixels, int o
     outlinePixels = std::max(0, outlinePixels);
     const bool multiLine = text.find('\n') != std::string::npos;
     // Alignment only changes the texture of several lines.
-    auto key = std::make_tuple(text, capPixels, outlinePixels, multiLine ? static_cast<int>(align) : 0);
+    Key key = std::make_tuple(text, capPixels, outlinePixels, multiLine ? static_cast<int>(align) : 0);
     auto it = textures_.find(key);
     if (it != textures_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.texture.id ? &it->second.texture : nullptr;
+        if (!it->second.page) return nullptr;
+        it->second.page->lastUsed = frame_;
+        return &it->second.texture;
     }
+    ++rasterised_;
 
     Entry entry;
     entry.lastUsed = frame_;
@@ -259,8 +334,9 @@ const GlText::Texture* GlText::Get(const std::string& text, int capPixels, int o
         return nullptr;
     }
 
-    // Red: glyphs; green: glyphs and outline.
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 2, 0);
+    // Red: glyphs; green: glyphs and outline; a clear border around them.
+    const int pw = width + 2 * kBorder, ph = height + 2 * kBorder;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pw) * ph * 2, 0);
     for (std::size_t i = 0; i < rendered.size(); ++i) {
         const LineInk& l = rendered[i];
         const int lineWidth = l.width + 2 * o;
@@ -271,29 +347,58 @@ const GlText::Texture* GlText::Get(const std::string& text, int capPixels, int o
         for (int row = 0; row < m.height && !l.coverage.empty(); ++row)
             for (int col = 0; col < l.width; ++col) {
                 const std::uint8_t v = l.coverage[static_cast<std::size_t>(row) * l.width + col];
-                const std::size_t at = (static_cast<std::size_t>(y + row) * width + x + o + col) * 2;
+                const std::size_t at =
+                    (static_cast<std::size_t>(kBorder + y + row) * pw + kBorder + x + o + col) * 2;
                 pixels[at] = std::max(pixels[at], v);
                 pixels[at + 1] = std::max(pixels[at + 1], v);
             }
     }
-    if (o > 0) GrowOutline(pixels, width, height, o);
+    if (o > 0) GrowOutline(pixels, pw, ph, o);
 
-    Texture& t = entry.texture;
-    glGenTextures(1, &t.id);
-    glBindTexture(GL_TEXTURE_2D, t.id);
+    int px = 0, py = 0;
+    Page* page = nullptr;
+    if (pw > kPageWidth || ph > kPageHeight) {
+        page = NewPage(pw, ph, true);
+        page->top = ph;
+    } else {
+        page = Place(pw, ph, px, py);
+        const auto shared = std::count_if(pages_.begin(), pages_.end(), [](const auto& p) { return !p->own; });
+        if (!page && static_cast<std::size_t>(shared) >= kMaxPages) {
+            // Every page is full: empty the one used least recently, unless this frame has
+            // drawn from it (what Get returned must stay valid until EndFrame).
+            Page* oldest = nullptr;
+            for (const auto& p : pages_)
+                if (!p->own && p->lastUsed < frame_ && (!oldest || p->lastUsed < oldest->lastUsed)) oldest = p.get();
+            if (oldest) {
+                Empty(*oldest);
+                page = Place(pw, ph, px, py);
+            }
+        }
+        if (!page) {
+            NewPage(kPageWidth, kPageHeight, false);
+            page = Place(pw, ph, px, py);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, page->id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, width, height, 0, GL_RG, GL_UNSIGNED_BYTE, pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, px, py, pw, ph, GL_RG, GL_UNSIGNED_BYTE, pixels.data());
+    ++page->live;
+    page->lastUsed = frame_;
+
+    entry.page = page;
+    Texture& t = entry.texture;
+    t.id = page->id;
+    t.u0 = static_cast<float>(px + kBorder) / static_cast<float>(page->width);
+    t.u1 = static_cast<float>(px + kBorder + width) / static_cast<float>(page->width);
+    t.v0 = static_cast<float>(py + kBorder) / static_cast<float>(page->height);
+    t.v1 = static_cast<float>(py + kBorder + height) / static_cast<float>(page->height);
     t.width = width;
     t.height = height;
     t.baseline = static_cast<float>(o + m.ascent);
     t.capHeight = static_cast<float>(capPixels);
     t.lineSkip = static_cast<float>(m.lineSkip);
     t.lines = static_cast<int>(lines.size());
-    it = textures_.emplace(key, std::move(entry)).first;
+    it = textures_.emplace(std::move(key), std::move(entry)).first;
     return &it->second.texture;
 }
 
@@ -302,11 +407,29 @@ void GlText::EndFrame() {
     if (frame_ % kSweepFrames != 0) return;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
-            if (it->second.texture.id) glDeleteTextures(1, &it->second.texture.id);
+            if (it->second.page) --it->second.page->live;
             it = textures_.erase(it);
         } else {
             ++it;
         }
+    }
+    // Pages left empty are packed from empty again, kept for the strings to come; a text's
+    // own page goes, and so does a shared one made beyond kMaxPages while every page was
+    // in use.
+    std::size_t shared = 0;
+    for (auto it = pages_.begin(); it != pages_.end();) {
+        Page& page = **it;
+        if (page.live == 0 && (page.own || shared >= kMaxPages)) {
+            glDeleteTextures(1, &page.id);
+            it = pages_.erase(it);
+            continue;
+        }
+        if (page.live == 0) {
+            page.shelves.clear();
+            page.top = 0;
+        }
+        if (!page.own) ++shared;
+        ++it;
     }
 }
 

@@ -202,6 +202,7 @@ public:
     }
 
     int drawCalls() const override { return renderer_ ? renderer_->drawCalls() : -1; }
+    RenderTally renderTally() const override { return renderer_ ? renderer_->tally() : RenderTally{}; }
 
     bool SaveScreenshot(const std::string& path, std::string* error) override {
         SDL_GL_MakeCurrent(window_, context_);

@@ -403,6 +403,123 @@ TEST_F(WindowTest, ParticlesFadeWithAge) {
     }
 }
 
+// Many meshes of a few primitives take a few draws (one per primitive and winding, with the
+// sky), yet each shows in its own place and colour: a grid of small unlit shapes, every
+// fifth mirrored.
+TEST_F(WindowTest, EqualMeshesShareADrawButKeepTheirPlaceAndColour) {
+    pf::Scene scene;
+    pf::Camera& camera = AddCamera(scene, {0, 1, -6}, {0, 0, 0});
+    const pf::Mesh kinds[] = {pf::Mesh::Box, pf::Mesh::Sphere, pf::Mesh::HexPrism, pf::Mesh::Capsule};
+    struct Placed {
+        Vec3 centre;
+        Color color;
+    };
+    std::vector<Placed> placed;
+    constexpr int kColumns = 6, kRows = 8;
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        const Vec3 centre(-1.5f + (i % kColumns) * 0.6f, 1.0f - 2.8f + (i / kColumns) * 0.8f, 0.0f);
+        const Color color(pf::Rgb(0x1e1ec8) + Color((i % kColumns) * 40, (i / kColumns) * 25, -3 * i, 0) / 255.0f);
+        const pf::Mesh kind = kinds[i % 4];
+        const float size = kind == pf::Mesh::Capsule ? 0.3f : 0.45f;
+        pf::GameObject& o = AddBox(scene, "Shape" + std::to_string(i), centre, {size, size, size}, color, true, kind);
+        if (i % 5 == 0) o.transform().SetLocalScale({-1, 1, 1});
+        placed.push_back({centre, color});
+    }
+    const Shot shot = Render(scene, "instances");
+    EXPECT_LE(window_->drawCalls(), 2 * 4 + 1);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const Vec3 p = camera.WorldToScreenPoint(placed[i].centre, shot.width, shot.height);
+        EXPECT_LE(Distance(shot.At(Vec2(p)), placed[i].color), 4) << "shape " << i;
+    }
+}
+
+// Text is rasterised once per string and size and drawn from a few shared textures: world
+// labels and UI text take a draw each while colours change freely; a counting number
+// rasterises each new value once and creates no GL object.
+TEST_F(WindowTest, TextIsRasterisedOncePerStringAndCreatesNoObjectsAsItChanges) {
+    pf::Scene scene;
+    pf::Camera& camera = AddCamera(scene, {0, 1, -6}, {0, 0, 0});
+    std::vector<pf::TextLabel*> labels;
+    for (int i = 0; i < 12; ++i) {
+        pf::GameObject& o = scene.CreateObject("Label" + std::to_string(i));
+        o.transform().SetPosition({-1.2f + (i % 3) * 1.2f, -0.8f + (i / 3) * 1.0f, 0.0f});
+        auto& label = o.AddComponent<pf::TextLabel>();
+        label.text = "+" + std::to_string(i + 1);
+        label.height = 0.3f;
+        labels.push_back(&label);
+    }
+    pf::GameObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<pf::UiCanvas>();
+    pf::GameObject& counter = AddUi(scene, "Counter", &canvas.transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 120}, {900, 160});
+    auto& counterText = counter.AddComponent<pf::UiText>();
+    counterText.text = "0";
+    counterText.fontSize = 90;
+    counterText.outline = pf::Rgb(0x1a1a20);
+
+    Render(scene, "text");
+    EXPECT_LE(window_->drawCalls(), 3) << "sky, the labels, the counter";
+    const pf::RenderTally first = window_->renderTally();
+    EXPECT_EQ(first.textsRasterised, 13);
+
+    // Colours change: nothing is rasterised or made again, and the new colour shows.
+    const Color yellow = pf::Rgb(0xffd23c);
+    for (pf::TextLabel* l : labels) l->color = yellow;
+    counterText.color = yellow;
+    const Shot shot = Render(scene, "text-yellow");
+    EXPECT_EQ(window_->renderTally().textsRasterised, first.textsRasterised);
+    const Vec3 p = camera.WorldToScreenPoint({0, 0.2f, 0}, shot.width, shot.height);
+    const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+    EXPECT_GT(shot.Count(x - 40, y - 20, x + 40, y + 20, Near(yellow, 12)), 30);
+    EXPECT_EQ(shot.Count(x - 40, y - 20, x + 40, y + 20, IsWhite), 0);
+
+    // A counting number: one rasterisation per new value, none when a value comes back.
+    for (int n = 1; n <= 60; ++n) {
+        counterText.text = std::to_string(n);
+        Render(scene, "text-count");
+    }
+    counterText.text = "7";
+    Render(scene, "text-count");
+    const pf::RenderTally counted = window_->renderTally();
+    EXPECT_EQ(counted.textsRasterised, first.textsRasterised + 60);
+    EXPECT_EQ(counted.glObjectsCreated, first.glObjectsCreated);
+}
+
+// Text textures are shared and few: when every one is full, one is emptied for a new
+// string, but never one the frame has drawn from. Three strings each as large as a texture
+// stay on screen while a new string a frame (off screen) needs room: the picture keeps, and
+// the textures stay bounded.
+TEST_F(WindowTest, TextKeepsItsPictureWhileNewStringsNeedRoom) {
+    pf::Scene scene;
+    pf::GameObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<pf::UiCanvas>();
+    auto addText = [&](const std::string& name, float y, const std::string& text) -> pf::UiText& {
+        pf::GameObject& o = AddUi(scene, name, &canvas.transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {0, y}, {4000, 1600});
+        auto& t = o.AddComponent<pf::UiText>();
+        t.text = text;
+        t.fontSize = 680;
+        t.outline = pf::Rgb(0x1a1a20);
+        return t;
+    };
+    addText("Kept0", 0, "WXY");
+    addText("Kept1", 650, "MNO");
+    addText("Kept2", 1300, "QRS");
+    pf::UiText& churn = addText("Churn", 6000, "0");
+    const Shot before = Render(scene, "kept-before");
+    const long objects = window_->renderTally().glObjectsCreated;
+    for (int n = 1; n <= 12; ++n) {
+        churn.text = std::to_string(1000 + 37 * n);
+        const Shot shot = Render(scene, "kept-churn");
+        int differ = 0;
+        for (int y = 0; y < before.height; ++y)
+            for (int x = 0; x < before.width; ++x) {
+                const Pixel a = before.At(x, y), b = shot.At(x, y);
+                differ += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 2 ? 1 : 0;
+            }
+        ASSERT_EQ(differ, 0) << "frame " << n;
+    }
+    EXPECT_LE(window_->renderTally().glObjectsCreated, objects + 1);
+}
+
 // Input comes from the window's event queue: the left button or the first finger is the
 // pointer, in drawable pixels; a press and release in one frame spread over two frames.
 TEST_F(WindowTest, EventsBecomeThePointerAndKeysOfAFrame) {
