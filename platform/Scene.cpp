@@ -602,6 +602,8 @@ void Scene::Frame(float dt) {
     deltaTime_ = dt;
     ++frameCount_;
 
+    m.TrackSight();
+
     // 2. ui
     m.UiStage();
 
@@ -655,6 +657,23 @@ Camera* Scene::mainCamera() const {
 Ray Scene::ScreenPointToRay(const Vec2& pixel) const {
     if (const Camera* cam = mainCamera()) return cam->ScreenPointToRay(pixel, input_.screenWidth, input_.screenHeight);
     return Ray{Vec3(0.0f), Vec3(0.0f, 0.0f, 1.0f)};
+}
+
+void Scene::Impl::TrackSight() {
+    const Camera* cam = scene.mainCamera();
+    if (!cam) return;
+    const Vec3 at = cam->transform().position();
+    const std::size_t slot = static_cast<std::size_t>(scene.frameCount_ % Scene::kSightCheckFrames);
+    if (cam != sightCamera) {
+        sightCamera = cam;
+        sightTrail.assign(Scene::kSightCheckFrames, at);
+        ++scene.sightEpoch_;
+    } else if (glm::length(at - sightTrail[slot]) > Scene::kSightTravel) {
+        ++scene.sightEpoch_;
+        sightTrail.assign(Scene::kSightCheckFrames, at);
+        scene.tweens_->LookAgain();
+    }
+    sightTrail[slot] = at;
 }
 
 bool Scene::OutOfSight(const Vec3& point, float margin) const {

@@ -128,6 +128,11 @@ public:
     // (m) that covers its size and what the camera travels in between.
     static constexpr int kSightCheckFrames = 8;
     static constexpr float kSightMargin = 12.0f;
+    // Changes when the camera has moved more than kSightTravel (m) within kSightCheckFrames
+    // frames (a cut, or the glide from one view to another): then everything waiting is
+    // looked at again at once, so the margin always holds.
+    static constexpr float kSightTravel = 8.0f;
+    std::uint64_t sightEpoch() const { return sightEpoch_; }
     bool Raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit& hit) const {
         return physics_->Raycast(ray, maxDistance, mask, hit);
     }
@@ -163,6 +168,7 @@ private:
     float physicsAccumulator_ = 0.0f;
     std::int64_t frameCount_ = 0;
     std::int64_t physicsSteps_ = 0;
+    std::uint64_t sightEpoch_ = 0;
     int activeScene_ = -1;
     bool pointerOverUi_ = false;
 };

@@ -56,6 +56,11 @@ struct Scene::Impl {
     int flushDepth = 0;
     bool tearingDown = false;
 
+    // ---- sight: where the main camera was in each of the last kSightCheckFrames frames
+    std::vector<Vec3> sightTrail;
+    const Camera* sightCamera = nullptr;
+    void TrackSight();
+
     // ---- frame
     bool inFrame = false;
     double now = 0.0;  // game time, kept in double so long runs keep their precision

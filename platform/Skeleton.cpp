@@ -30,6 +30,10 @@ void Skeleton::CaptureRest() {
 
 // A figure is looked at every few frames, so it is posed again before it can show.
 bool Skeleton::Unseen() {
+    if (sightEpoch_ != scene().sightEpoch()) {  // the view jumped: look now
+        sightEpoch_ = scene().sightEpoch();
+        sightCheckIn_ = 0;
+    }
     if (--sightCheckIn_ > 0) return unseen_;
     sightCheckIn_ = Scene::kSightCheckFrames;
     unseen_ = scene().OutOfSight(transform().position(), Scene::kSightMargin);

@@ -28,6 +28,7 @@
 // takes that colour times its own shade each frame, so a colour tween on the skin (a death
 // fade) shows on the whole figure.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -112,6 +113,7 @@ private:
     bool waking_ = false;      // posing the first frame back in sight
     float unseenTime_ = 0.0f;  // seconds not posed
     int sightCheckIn_ = 0;     // frames until the next look
+    std::uint64_t sightEpoch_ = 0;  // the scene's sight epoch at the last look
 };
 
 }  // namespace pf

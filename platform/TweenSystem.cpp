@@ -197,6 +197,8 @@ void TweenSystem::Impl::Forget(TweenData& d) {
 // place among the running ones with the time that passed, the ones gone are dropped.
 void TweenSystem::Impl::WakeDormant() {
     std::size_t n = std::min(dormant.size(), std::max<std::size_t>(16, dormant.size() / Scene::kSightCheckFrames));
+    if (lookAgain) n = dormant.size();
+    lookAgain = false;
     bool woke = false;
     for (; n > 0 && !dormant.empty(); --n) {
         if (dormantCursor >= dormant.size()) dormantCursor = 0;
@@ -327,6 +329,7 @@ TweenSystem::~TweenSystem() = default;
 
 void TweenSystem::Advance(float dt) { impl_->Advance(dt); }
 void TweenSystem::SetSightTest(SightTest test) { impl_->outOfSight = std::move(test); }
+void TweenSystem::LookAgain() { impl_->lookAgain = true; }
 
 void TweenSystem::KillAll(bool complete) {
     impl_->KillMatching([](const TweenData&) { return true; }, complete);

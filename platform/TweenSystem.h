@@ -25,6 +25,8 @@ public:
     // tweens of targets out of sight wait until they are back in sight.
     using SightTest = std::function<bool(const Vec3& point, float margin)>;
     void SetSightTest(SightTest test);
+    // The view jumped: every waiting tween is looked at in the next Advance.
+    void LookAgain();
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -89,6 +89,7 @@ struct TweenSystem::Impl {
     int advanceDepth = 0;
     double clock = 0.0;  // seconds advanced so far
     std::size_t dormantCursor = 0;
+    bool lookAgain = false;  // look at every waiting tween in the next Advance
     SightTest outOfSight;
 
     Tween Add(TweenSystem& system, std::unique_ptr<TweenData> data);

@@ -199,6 +199,20 @@ TEST_P(SkeletonSight, AFigureOutOfSightWaitsAndThenShowsThePoseOfOneThatWasInSig
     EXPECT_NEAR(far.hip.transform().localPosition().y, near.hip.transform().localPosition().y, 1e-4f);
 }
 
+// A cut of the camera to a figure out of sight: it is posed in the next frame.
+TEST(Skeleton, ACameraCutToAFigureOutOfSightPosesItAtOnce) {
+    SkeletonFixture f;
+    pf::GameObject& eye = f.q.scene.CreateObject("Camera");
+    eye.AddComponent<pf::Camera>();
+    f.root.transform().SetPosition({0.0f, 0.0f, 400.0f});
+    f.animator.SetBool("isRun", true);
+    f.Wait(42 * kDt);  // the next regular look would be 7 frames away
+    ASSERT_EQ(f.skeleton->stateName(), "");
+    eye.transform().SetPosition({0.0f, 2.0f, 395.0f});
+    f.Wait(2 * kDt);
+    EXPECT_EQ(f.skeleton->stateName(), "Run");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SkeletonSight,
     ::testing::Values(SightCase{"FallRunsFromItsTrigger", [](pf::Animator& a) { a.SetTrigger("Death"); }, 0.0f},

@@ -6,6 +6,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "Probe.h"
 #include "platform/Render.h"
@@ -514,4 +515,32 @@ TEST(Tween, OutOfSightAFiniteTweenRunsOnTimeAndAWaitingOneCanBeKilled) {
     EXPECT_FALSE(spin.active());
     for (int i = 0; i < 3 * pf::Scene::kSightCheckFrames; ++i) s.Frame(1.0f / 60.0f);
     EXPECT_EQ(s.tweens().activeCount(), 0);
+}
+
+// A cut of the camera to where waiting tweens' targets are: they all go on in the next
+// frame, not over the next few frames.
+TEST(Tween, ACameraCutToWaitingTweensWakesThemAtOnce) {
+    probe::QuietScene q;
+    pf::Scene& s = q.scene;
+    pf::Transform& eye = s.CreateObject("Camera").transform();
+    eye.gameObject().AddComponent<pf::Camera>();
+    std::vector<pf::Transform*> far;
+    for (int i = 0; i < 200; ++i) {
+        pf::Transform& t = s.CreateObject("Far").transform();
+        t.SetPosition({0.1f * static_cast<float>(i), 0.0f, 500.0f});
+        pf::tween::RotateLocal(t, Vec3(0.0f, 360.0f, 0.0f), 1.0f, pf::RotateMode::FullTurn)
+            .SetRelative()
+            .SetEase(pf::Ease::Linear)
+            .SetLoops(-1, pf::LoopType::Incremental);
+        far.push_back(&t);
+    }
+    for (int i = 0; i < 3 * pf::Scene::kSightCheckFrames; ++i) s.Frame(1.0f / 60.0f);
+    std::vector<pf::Quat> waiting;
+    for (pf::Transform* t : far) waiting.push_back(t->localRotation());
+    eye.SetPosition({0.0f, 0.0f, 490.0f});
+    s.Frame(1.0f / 60.0f);
+    s.Frame(1.0f / 60.0f);
+    int going = 0;
+    for (std::size_t i = 0; i < far.size(); ++i) going += far[i]->localRotation() != waiting[i] ? 1 : 0;
+    EXPECT_EQ(going, 200);
 }
