@@ -27,17 +27,10 @@ using bench::WallNs;
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string contentDir = DefaultContentDir();
-    int repeats = 30;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--content" && i + 1 < argc) contentDir = argv[++i];
-        else if (a == "--repeats" && i + 1 < argc) repeats = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::cerr << "usage: AudioBench [--content DIR] [--repeats N]\n";
-            return a == "--help" ? 0 : 2;
-        }
-    }
+    bench::ContentRepeats options{DefaultContentDir()};
+    if (const int rc = bench::ParseContentRepeats(argc, argv, "AudioBench", options); rc >= 0) return rc;
+    const std::string& contentDir = options.contentDir;
+    const int repeats = options.repeats;
     try {
         const GameContent content = LoadGameContent(contentDir);
         const SoundData& data = content.sound;

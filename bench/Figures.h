@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -29,6 +30,25 @@ inline double Percentile(std::vector<double> v, double q) {
     std::size_t rank = static_cast<std::size_t>(q * static_cast<double>(v.size()) + 0.999999);
     rank = std::clamp<std::size_t>(rank, 1, v.size());
     return v[rank - 1];
+}
+
+// The options of a benchmark that reads the game's data and repeats what it measures:
+// [--content DIR] [--repeats N]. Returns -1 to go on, else the exit code (0 after --help).
+struct ContentRepeats {
+    std::string contentDir;
+    int repeats = 30;
+};
+inline int ParseContentRepeats(int argc, char** argv, const char* program, ContentRepeats& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--content" && i + 1 < argc) options.contentDir = argv[++i];
+        else if (a == "--repeats" && i + 1 < argc) options.repeats = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::cerr << "usage: " << program << " [--content DIR] [--repeats N]\n";
+            return a == "--help" ? 0 : 2;
+        }
+    }
+    return -1;
 }
 
 inline std::string Fixed(double v, int digits) {

@@ -83,17 +83,10 @@ bool StartOnce(const std::string& contentDir, const std::string& dataDir, Steps&
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string contentDir = DefaultContentDir();
-    int repeats = 30;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--content" && i + 1 < argc) contentDir = argv[++i];
-        else if (a == "--repeats" && i + 1 < argc) repeats = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::cerr << "usage: StartupBench [--content DIR] [--repeats N]\n";
-            return a == "--help" ? 0 : 2;
-        }
-    }
+    bench::ContentRepeats options{DefaultContentDir()};
+    if (const int rc = bench::ParseContentRepeats(argc, argv, "StartupBench", options); rc >= 0) return rc;
+    const std::string& contentDir = options.contentDir;
+    const int repeats = options.repeats;
     std::string dir = (fs::temp_directory_path() / "armory-startup-XXXXXX").string();
     if (!mkdtemp(dir.data())) {
         std::perror("StartupBench: mkdtemp");
