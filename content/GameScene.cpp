@@ -58,7 +58,7 @@ GameParts BuildGameScene(pf::Scene& scene, const GameContent& content) {
 
     const FlowParts flow = BuildFlow(scene, tuning, LevelPrefabs(content));
     const RunnerParts runner = BuildRunner(scene, tuning);
-    const GunParts guns = BuildGuns(scene, tuning);
+    const GunParts guns = BuildGuns(scene, tuning, &content.kinds);
     const ArmoryParts armory = BuildArmory(scene, tuning);
     const ScreenParts screens = BuildScreens(scene, tuning, {guns.gunManager, runner.mergeAnchor});
     RunEffects& effects = BuildEffects(scene, tuning, *screens.endGame.levelRewardText);
@@ -66,12 +66,5 @@ GameParts BuildGameScene(pf::Scene& scene, const GameContent& content) {
 
     const GameParts parts{flow, runner, guns, armory, screens, effects, reach};
     Wire(parts);
-    // The money the runner knocks loose joins the level copy as Money, like the money placed.
-    guns.bulletPool.moneyPrefab = [thrown = guns.bulletPool.moneyPrefab, kinds = &content.kinds](
-                                      pf::Scene& s, pf::Transform* parent) -> pf::GameObject& {
-        pf::GameObject& money = thrown(s, parent);
-        MarkBuiltAs(money, kinds, "Money");
-        return money;
-    };
     return parts;
 }

@@ -175,7 +175,7 @@ pf::Prefab MakeBulletPrefab(const DataReader& tuning) {
 
 }  // namespace
 
-BulletPool& BuildBulletPool(pf::Scene& scene, const DataReader& tuning) {
+BulletPool& BuildBulletPool(pf::Scene& scene, const DataReader& tuning, const LevelKindTable* kinds) {
     // Bullets live at the root of the scene and belong to the pool while idle.
     pf::GameObject& poolObject = scene.CreateObject("BulletPool");
     BulletPool& pool = poolObject.AddComponent<BulletPool>();
@@ -183,11 +183,16 @@ BulletPool& BuildBulletPool(pf::Scene& scene, const DataReader& tuning) {
     pool.bulletPrefab = MakeBulletPrefab(tuning);
     pool.defaultCapacity = poolTuning.Int("defaultCapacity", 0, 10000);
     pool.maxCapacity = poolTuning.Int("maxCapacity", 1, 10000);
-    pool.moneyPrefab = MakeThrownMoneyPrefab(tuning);
+    pool.moneyPrefab = [thrown = MakeThrownMoneyPrefab(tuning), kinds](pf::Scene& s,
+                                                                      pf::Transform* parent) -> pf::GameObject& {
+        pf::GameObject& money = thrown(s, parent);
+        MarkBuiltAs(money, kinds, "Money");
+        return money;
+    };
     return pool;
 }
 
-GunParts BuildGuns(pf::Scene& scene, const DataReader& tuning) {
+GunParts BuildGuns(pf::Scene& scene, const DataReader& tuning, const LevelKindTable* kinds) {
     const DataReader gunTuning = tuning.Object("Gun");
     const DataReader partTuning = tuning.Object("GunPart");
     const DataReader m = tuning.Object("GunManager");
@@ -240,7 +245,7 @@ GunParts BuildGuns(pf::Scene& scene, const DataReader& tuning) {
         stand.SetActive(false);
     }
 
-    BulletPool& pool = BuildBulletPool(scene, tuning);
+    BulletPool& pool = BuildBulletPool(scene, tuning, kinds);
 
     pf::GameObject& managerObject = scene.CreateObject("GunManager");
     GunManager& manager = managerObject.AddComponent<GunManager>();

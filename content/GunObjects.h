@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/DataReader.h"
+#include "content/LevelKinds.h"
 #include "platform/Scene.h"
 
 class Gun;
@@ -21,8 +22,10 @@ struct GunParts {
     pf::Vec3 caseOpenOffset;
 };
 
-GunParts BuildGuns(pf::Scene& scene, const DataReader& tuning);
+// `kinds`: the level kinds, so that the money the runner knocks loose joins the level copy
+// as Money, like the money placed (the state dump and the built-in player see it so).
+GunParts BuildGuns(pf::Scene& scene, const DataReader& tuning, const LevelKindTable* kinds);
 
 // The pool alone, as the game scene builds it (bullet and thrown money templates and
 // capacities from tuning "Bullet", "Money" and "BulletPool"), for worlds without the guns.
-BulletPool& BuildBulletPool(pf::Scene& scene, const DataReader& tuning);
+BulletPool& BuildBulletPool(pf::Scene& scene, const DataReader& tuning, const LevelKindTable* kinds = nullptr);
